@@ -1,0 +1,108 @@
+#include "app/game_app.h"
+
+#include <fstream>
+
+#include "app/app_hooks.h"
+#include "engine/base/log.h"
+#include "engine/base/rng.h"
+#include "engine/input/scripted_input.h"
+#include "engine/storage/sqlite_preferences_store.h"
+
+namespace app {
+
+namespace {
+ScreenshotFn& Screenshot() {
+  static ScreenshotFn fn;
+  return fn;
+}
+
+bool WriteJson(const std::filesystem::path& file, const nlohmann::json& doc) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::ofstream out(file);
+  if (!out) {
+    eng::Log::Error("cannot write the report ", file.string());
+    return false;
+  }
+  out << doc.dump(2) << '\n';
+  return static_cast<bool>(out);
+}
+}  // namespace
+
+void SetScreenshotFunction(ScreenshotFn fn) { Screenshot() = std::move(fn); }
+
+int RunGame(const Options& o, const std::filesystem::path& argv0) {
+  std::filesystem::path dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+  std::filesystem::path content = o.contentDir.empty() ? DefaultContentDir(argv0) : o.contentDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    eng::Log::Error("cannot create the data folder ", dataDir.string(), ": ", ec.message());
+    return 1;
+  }
+  eng::Log::OpenFile(dataDir / "logs" / "last.log");
+  if (!std::filesystem::is_regular_file(content / "project.json")) {
+    eng::Log::Error("no game content in ", content.string(), " (build it, or pass --content DIR)");
+    return 1;
+  }
+  eng::Rng::ResetGlobal(o.seed);
+
+  eng::Engine engine({.headless = o.headless, .contentRoot = content});
+  engine.screen().width = o.windowWidth;
+  engine.screen().height = o.windowHeight;
+  engine.SetPrefs(eng::SqlitePreferencesStore::Open(dataDir / "prefs.sqlite"));
+
+  AppContext ctx{engine, o, dataDir, {}};
+  RunHooks(ctx);
+
+  if (!o.inputFile.empty()) {
+    try {
+      engine.AddInputSource(eng::ScriptedInput::FromFile(o.inputFile.string()));
+    } catch (const std::exception& e) {
+      eng::Log::Error(e.what());
+      return 2;
+    }
+  }
+
+  if (!o.sceneFile.empty()) engine.scenes().LoadSceneFile(o.sceneFile);
+  else if (!o.scene.empty()) engine.scenes().LoadScene(o.scene);
+  else engine.scenes().LoadScene(0);
+
+  // Reports and screenshots at game-time moments, each once.
+  auto shots = o.screenshots;
+  auto reports = o.reportsAt;
+  engine.AddFrameObserver([&] {
+    double t = engine.time().time;
+    for (auto it = shots.begin(); it != shots.end();) {
+      if (t + 1e-9 >= it->time) {
+        if (!Screenshot()) eng::Log::Warn("no renderer: screenshot ", it->file.string(), " not taken");
+        else if (!Screenshot()(it->file)) eng::Log::Error("screenshot ", it->file.string(), " failed");
+        it = shots.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = reports.begin(); it != reports.end();) {
+      if (t + 1e-9 >= it->time) {
+        WriteJson(it->file, engine.BuildReport());
+        it = reports.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  });
+
+  while (!engine.quitRequested()) {
+    if (o.frames && engine.time().frameCount >= *o.frames) break;
+    if (o.seconds && engine.time().realtime + 1e-9 >= *o.seconds) break;
+    engine.Frame();
+  }
+
+  int status = 0;
+  if (!o.report.empty() && !WriteJson(o.report, engine.BuildReport())) status = 1;
+  engine.prefs().Save();
+  for (auto it = ctx.atExit.rbegin(); it != ctx.atExit.rend(); ++it) (*it)();
+  return status;
+}
+
+}  // namespace app

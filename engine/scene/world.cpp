@@ -1,0 +1,267 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/base/log.h"
+#include "engine/scene/engine.h"
+
+namespace eng {
+
+World::~World() { DestroyAll(); }
+
+SceneObject* World::Create(std::string name, SceneId scene, SceneObject* parent, bool live) {
+  if (parent) scene = parent->scene_;
+  auto obj = std::unique_ptr<SceneObject>(new SceneObject(std::move(name), scene, nextOrder_++));
+  SceneObject* raw = obj.get();
+  raw->live_ = live;
+  objects_.push_back(std::move(obj));
+  if (parent) {
+    raw->transform_.parent_ = &parent->transform_;
+    parent->transform_.children_.push_back(&raw->transform_);
+    raw->activeInHierarchy_ = parent->activeInHierarchy();
+  }
+  return raw;
+}
+
+void World::AwakenComponent(Component& c) {
+  if (c.awoken_ || c.IsDestroyed()) return;
+  c.awoken_ = true;
+  c.Awake();
+}
+
+void World::EnableComponent(Component& c) {
+  if (c.enableCalled_ || c.IsDestroyed() || !c.enabled_) return;
+  c.enableCalled_ = true;
+  c.OnEnable();
+}
+
+void World::DisableComponent(Component& c) {
+  if (!c.enableCalled_) return;
+  c.enableCalled_ = false;
+  c.OnDisable();
+}
+
+void World::OnBecameActive(SceneObject& o) {
+  if (!o.live_ || o.IsDestroyed()) return;
+  // Index loop: a callback may add components to this object.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    AwakenComponent(*c);
+    if (!o.activeInHierarchy()) return;  // Awake deactivated its own object
+    EnableComponent(*c);
+  }
+}
+
+void World::OnBecameInactive(SceneObject& o) {
+  if (!o.live_) return;
+  auto& runner = Engine::Get().routines();
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    DisableComponent(*c);
+    // Deactivating an object ends its routines; its delayed calls keep their moments.
+    runner.StopAll(c);
+  }
+}
+
+void World::CollectTree(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (Transform* c : o.transform_.children_) CollectTree(c->gameObject(), out);
+}
+
+void World::Awaken(SceneObject* root) {
+  if (!root) return;
+  std::vector<SceneObject*> tree;
+  CollectTree(*root, tree);
+  for (SceneObject* o : tree) o->live_ = true;
+  std::vector<Handle<SceneObject>> handles(tree.begin(), tree.end());
+  for (auto& h : handles)
+    if (SceneObject* o = h.Get(); o && o->activeInHierarchy()) OnBecameActive(*o);
+}
+
+void World::Awaken(const std::vector<SceneObject*>& roots) {
+  std::vector<SceneObject*> all;
+  for (SceneObject* r : roots) CollectTree(*r, all);
+  for (SceneObject* o : all) o->live_ = true;
+  std::vector<Handle<SceneObject>> handles(all.begin(), all.end());
+  for (auto& h : handles)
+    if (SceneObject* o = h.Get(); o && o->activeInHierarchy()) OnBecameActive(*o);
+}
+
+void World::RunStart() {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    SceneObject* o = objects_[i].get();
+    if (!o->live_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (c->started_ || !c->awoken_ || !c->enabled_ || c->IsDestroyed()) continue;
+      c->started_ = true;
+      c->Start();
+      if (!o->activeInHierarchy()) break;
+    }
+  }
+}
+
+void World::RunUpdate() {
+  size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = objects_[i].get();
+    if (!o->live_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->started_ || !c->enabled_ || c->IsDestroyed()) continue;
+      c->Update();
+      if (!o->activeInHierarchy()) break;
+    }
+  }
+}
+
+void World::RunLateUpdate() {
+  size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = objects_[i].get();
+    if (!o->live_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->started_ || !c->enabled_ || c->IsDestroyed()) continue;
+      c->LateUpdate();
+      if (!o->activeInHierarchy()) break;
+    }
+  }
+}
+
+void World::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
+  size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = objects_[i].get();
+    if (!o->live_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (c->enabled_ && !c->IsDestroyed() && c->awoken_) fn(*c);
+    }
+  }
+}
+
+void World::MarkTreeDestroyed(SceneObject& o) {
+  if (o.IsDestroyed()) return;
+  o.MarkDestroyed();
+  auto& engine = Engine::Get();
+  for (auto& c : o.components_) {
+    if (!c->IsDestroyed()) {
+      engine.scheduler().CancelAll(c.get());
+      engine.routines().StopAll(c.get());
+      c->MarkDestroyed();
+    }
+  }
+  for (Transform* t : o.transform_.children_) MarkTreeDestroyed(t->gameObject());
+}
+
+void World::Destroy(SceneObject* object) {
+  if (!object || object->IsDestroyed()) return;
+  // Calls that would have gone to the tree end now; the end-of-life calls come at the flush.
+  MarkTreeDestroyed(*object);
+  doomedObjects_.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->IsDestroyed()) return;
+  auto& engine = Engine::Get();
+  engine.scheduler().CancelAll(component);
+  engine.routines().StopAll(component);
+  component->MarkDestroyed();
+  doomedComponents_.push_back(component);
+}
+
+void World::EndOfLife(Component& c) {
+  if (c.enableCalled_) {
+    c.enableCalled_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) c.OnDestroy();
+}
+
+void World::EndOfLife(SceneObject& o) {
+  // Components of objects that never became live never had an Awake, so they get no calls.
+  if (!o.live_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) EndOfLife(*o.components_[i]);
+}
+
+void World::FlushDestroyed() {
+  if (flushing_) return;
+  flushing_ = true;
+  // OnDestroy may destroy more; keep going until nothing is left.
+  while (!doomedObjects_.empty() || !doomedComponents_.empty()) {
+    auto comps = std::move(doomedComponents_);
+    doomedComponents_.clear();
+    for (Component* c : comps) {
+      SceneObject* owner = c->owner_;
+      EndOfLife(*c);
+      if (owner && !owner->IsDestroyed()) {
+        auto& list = owner->components_;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                   list.end());
+      }
+    }
+    auto doomed = std::move(doomedObjects_);
+    doomedObjects_.clear();
+    std::vector<SceneObject*> all;
+    for (SceneObject* o : doomed) CollectTree(*o, all);
+    for (SceneObject* o : all) EndOfLife(*o);
+    std::unordered_set<SceneObject*> gone(all.begin(), all.end());
+    for (SceneObject* o : all) {
+      Transform* p = o->transform_.parent_;
+      if (p && !gone.count(&p->gameObject())) o->transform_.DetachFromParent();
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()) > 0; }),
+                   objects_.end());
+  }
+  flushing_ = false;
+}
+
+void World::DestroyImmediate(SceneObject* object) {
+  if (!object) return;
+  if (!object->IsDestroyed()) Destroy(object);
+  else if (std::find(doomedObjects_.begin(), doomedObjects_.end(), object) == doomedObjects_.end()) return;
+  bool was = flushing_;
+  flushing_ = false;
+  FlushDestroyed();
+  flushing_ = was;
+}
+
+void World::DestroyScene(SceneId scene) {
+  for (auto& o : objects_)
+    if (o->scene_ == scene && !o->transform_.parent_ && !o->IsDestroyed()) Destroy(o.get());
+  bool was = flushing_;
+  flushing_ = false;
+  FlushDestroyed();
+  flushing_ = was;
+}
+
+void World::DestroyAll() {
+  for (auto& o : objects_)
+    if (!o->transform_.parent_ && !o->IsDestroyed()) Destroy(o.get());
+  flushing_ = false;
+  FlushDestroyed();
+  objects_.clear();
+}
+
+void World::DiscardUnborn(SceneObject* root) {
+  if (!root) return;
+  std::vector<SceneObject*> tree;
+  CollectTree(*root, tree);
+  for (SceneObject* o : tree) o->live_ = false;
+  Destroy(root);
+  bool was = flushing_;
+  flushing_ = false;
+  FlushDestroyed();
+  flushing_ = was;
+}
+
+void World::MoveToScene(SceneObject* root, SceneId scene) {
+  std::vector<SceneObject*> tree;
+  CollectTree(*root, tree);
+  for (SceneObject* o : tree) o->scene_ = scene;
+}
+
+}  // namespace eng
