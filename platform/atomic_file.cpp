@@ -1,0 +1,124 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Errno(const char* what, const fs::path& p) {
+  return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+// ".<name>.<pid>.tmp": hidden, so that folder listings and sync tools' users do not take it for
+// a saved game, and unique per process, so that two games never write the same temporary file.
+fs::path TemporaryFor(const fs::path& file) {
+  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string* problem) {
+  auto fail = [&](std::string text) {
+    if (problem) *problem = std::move(text);
+    return false;
+  };
+  std::error_code ec;
+  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  fs::create_directories(folder, ec);
+  if (ec) return fail("cannot make the folder " + folder.string() + ": " + ec.message());
+
+  fs::path tmp = TemporaryFor(file);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(Errno("cannot create", tmp));
+  bool ok = WriteAll(fd, bytes);
+  std::string why = ok ? "" : Errno("cannot write", tmp);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    why = Errno("cannot flush", tmp);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = Errno("cannot close", tmp);
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return fail(why);
+  }
+  if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    why = Errno("cannot replace", file);
+    ::unlink(tmp.c_str());
+    return fail(why);
+  }
+  // The rename is durable only once the folder's entry is on the disk.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* problem) {
+  if (problem) problem->clear();
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (problem) *problem = "cannot open " + file.string();
+    return std::nullopt;
+  }
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) {
+    if (problem) *problem = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  return out.str();
+}
+
+void RemoveStaleTemporaries(const fs::path& file) {
+  std::error_code ec;
+  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::string prefix = "." + file.filename().string() + ".";
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.size() <= prefix.size() + 4 || n.compare(0, prefix.size(), prefix) != 0) continue;
+    if (n.compare(n.size() - 4, 4, ".tmp") != 0) continue;
+    std::string pidText = n.substr(prefix.size(), n.size() - prefix.size() - 4);
+    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    if (pid <= 0) continue;
+    // Only files of processes that no longer run: a live writer may be about to rename its file.
+    if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code rm;
+      fs::remove(it->path(), rm);
+    }
+  }
+}
+
+}  // namespace platform

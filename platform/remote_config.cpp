@@ -1,0 +1,150 @@
+#include "platform/remote_config.h"
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/scene/engine.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<RemoteConfig>& Live() {
+  static std::unique_ptr<RemoteConfig> live;
+  return live;
+}
+
+// Answers with no values: what the game sees before a service is installed.
+class NoRemoteConfig final : public RemoteConfig {
+ public:
+  void FetchConfigs(const ConfigAttributes&, const ConfigAttributes&) override { Deliver({}); }
+};
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  auto tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) return false;
+  }
+  std::filesystem::rename(tmp, file, ec);
+  return !ec;
+}
+}  // namespace
+
+int RemoteConfigResponse::GetInt(std::string_view key, int defaultValue) const {
+  auto it = values.find(key);
+  return it == values.end() ? defaultValue : it->second;
+}
+
+int RemoteConfig::SubscribeFetchCompleted(FetchCompleted fn) {
+  int id = nextId_++;
+  subscribers_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void RemoteConfig::UnsubscribeFetchCompleted(int id) {
+  std::erase_if(subscribers_, [id](const auto& s) { return s.first == id; });
+}
+
+void RemoteConfig::Deliver(RemoteConfigResponse response) {
+  eng::Engine* engine = eng::Engine::TryGet();
+  if (!engine) {
+    Complete(response);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  engine->scheduler().Schedule(nullptr, "RemoteConfigFetchCompleted", 0, 0, eng::TimeMode::Real,
+                               [this, alive, response = std::move(response)] {
+                                 if (alive.lock()) Complete(response);
+                               });
+}
+
+void RemoteConfig::Complete(const RemoteConfigResponse& response) {
+  last_ = response;
+  auto subscribers = subscribers_;
+  for (auto& [id, fn] : subscribers) fn(response);
+}
+
+RemoteConfig& RemoteConfig::Get() {
+  if (!Live()) Live() = std::make_unique<NoRemoteConfig>();
+  return *Live();
+}
+
+void RemoteConfig::Install(std::unique_ptr<RemoteConfig> service) { Live() = std::move(service); }
+
+void RemoteConfig::ResetForTests() { Live().reset(); }
+
+std::optional<std::map<std::string, int, std::less<>>> ParseConfigValues(std::string_view text, std::string_view file) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    eng::Log::Warn(file, ": not a remote configuration (", e.what(), ")");
+    return std::nullopt;
+  }
+  if (!doc.is_object()) {
+    eng::Log::Warn(file, ": a remote configuration must be one JSON object");
+    return std::nullopt;
+  }
+  std::map<std::string, int, std::less<>> values;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const auto& v = it.value();
+    if (v.is_number_integer() && v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX) {
+      values[it.key()] = static_cast<int>(v.get<int64_t>());
+    } else {
+      eng::Log::Warn(file, ": \"", it.key(), "\" is not a whole number, skipped");
+    }
+  }
+  return values;
+}
+
+LocalRemoteConfig::LocalRemoteConfig(std::filesystem::path dataDir) : dir_(std::move(dataDir)) {}
+
+void LocalRemoteConfig::FetchConfigs(const ConfigAttributes&, const ConfigAttributes&) {
+  RemoteConfigResponse response;
+  if (auto text = ReadFile(remoteFile())) {
+    if (auto values = ParseConfigValues(*text, remoteFile().string())) {
+      response.requestOrigin = ConfigOrigin::Remote;
+      response.values = std::move(*values);
+      nlohmann::json copy = nlohmann::json::object();
+      for (const auto& [k, v] : response.values) copy[k] = v;
+      if (!WriteFileAtomically(cacheFile(), copy.dump(2) + "\n"))
+        eng::Log::Warn("cannot keep a copy of the remote configuration in ", cacheFile().string());
+      Deliver(std::move(response));
+      return;
+    }
+  }
+  if (auto text = ReadFile(cacheFile())) {
+    if (auto values = ParseConfigValues(*text, cacheFile().string())) {
+      response.requestOrigin = ConfigOrigin::Cached;
+      response.values = std::move(*values);
+      Deliver(std::move(response));
+      return;
+    }
+  }
+  Deliver(std::move(response));
+}
+
+void ScriptedRemoteConfig::FetchConfigs(const ConfigAttributes&, const ConfigAttributes&) {
+  ++fetchCount;
+  if (answerAutomatically) Deliver(response);
+}
+
+}  // namespace platform
