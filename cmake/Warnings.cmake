@@ -1,6 +1,7 @@
 # Warnings and sanitizers applied to every target of ours (not to the system libraries).
 add_library(tc_options INTERFACE)
-target_compile_options(tc_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# Designated initialisers that leave members at their defaults are the point, not a slip.
+target_compile_options(tc_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 # Runs must be reproducible between builds: no fast-math, and no fused multiply-add contraction,
 # so the release and the sanitizer builds step the same physics the same way.
 target_compile_options(tc_options INTERFACE -ffp-contract=off)

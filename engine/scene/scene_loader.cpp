@@ -271,10 +271,12 @@ class Builder final : public FieldReader {
 
 void Discard(const std::vector<SceneObject*>& built) {
   World& w = Engine::Get().world();
-  for (SceneObject* o : built)
-    if (!o->IsDestroyed() && !o->parent()) w.DiscardUnborn(o);
-  for (SceneObject* o : built)
-    if (!o->IsDestroyed()) w.DiscardUnborn(o);
+  // Handles: discarding a root frees its children, which are in the list too.
+  std::vector<Handle<SceneObject>> handles(built.begin(), built.end());
+  for (auto& h : handles)
+    if (SceneObject* o = h.Get(); o && !o->parent()) w.DiscardUnborn(o);
+  for (auto& h : handles)
+    if (SceneObject* o = h.Get()) w.DiscardUnborn(o);
 }
 
 }  // namespace

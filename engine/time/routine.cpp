@@ -140,9 +140,11 @@ void RoutineRunner::ResumeFrame(long frame, double gameTime, double realTime) {
   for (size_t i = 0; i < n && i < states_.size(); ++i) {
     RoutineState& s = *states_[i];
     if (s.finished || frame < s.wait.readyFrame) continue;
+    // A hair of slack: clocks that add up 1/60 s steps land a rounding error short of round moments.
+    const double kSlack = 1e-7;
     bool due = (s.wait.kind == RoutineWait::NextFrame) ||
-               (s.wait.kind == RoutineWait::GameSeconds && gameTime >= s.wait.until) ||
-               (s.wait.kind == RoutineWait::RealSeconds && realTime >= s.wait.until);
+               (s.wait.kind == RoutineWait::GameSeconds && gameTime + kSlack >= s.wait.until) ||
+               (s.wait.kind == RoutineWait::RealSeconds && realTime + kSlack >= s.wait.until);
     if (due) Resume(s);
   }
   Sweep();
