@@ -165,8 +165,8 @@ void RoutineRunner::ResumeEndOfFrame(long frame) {
 void RoutineRunner::Sweep() {
   // A routine may stop itself or others from inside a resume; frames are freed only from the top.
   if (depth_ > 0) return;
-  auto it = std::remove_if(states_.begin(), states_.end(), [](const std::unique_ptr<RoutineState>& s) {
-    return s->finished;
+  auto it = std::stable_partition(states_.begin(), states_.end(), [](const std::unique_ptr<RoutineState>& s) {
+    return !s->finished;
   });
   std::vector<std::unique_ptr<RoutineState>> dead(std::make_move_iterator(it), std::make_move_iterator(states_.end()));
   states_.erase(it, states_.end());

@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::TempDir;
 
-int Run(const std::string& args) {
+int RunGame(const std::string& args) {
   std::string cmd = std::string(TC_BIN_DIR) + "/tumbo-critters " + args + " >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -31,7 +31,7 @@ TEST(HeadlessRun, ASceneFileRunsAndTheReportSaysWhatIsThere) {
       {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 4.61}]},
       {"name": "crate", "tag": "Monster", "position": [1.5, -2], "children": [{"name": "lid", "position": [0, 0.5]}]}]})");
   auto d = dir.path();
-  int rc = Run("--headless --content " + (d / "content").string() + " --data-dir " + (d / "data").string() +
+  int rc = RunGame("--headless --content " + (d / "content").string() + " --data-dir " + (d / "data").string() +
                " --scene-file " + scene.string() + " --seconds 2 --report " + (d / "r.json").string() +
                " --report-at 1:" + (d / "r1.json").string());
   ASSERT_EQ(rc, 0);
@@ -56,12 +56,12 @@ TEST(HeadlessRun, ASceneFileRunsAndTheReportSaysWhatIsThere) {
 }
 
 TEST(HeadlessRun, BadArgumentsAndABrokenSceneFileFailClearly) {
-  EXPECT_EQ(Run("--frames ten"), 2);
-  EXPECT_EQ(Run("--help"), 0);
+  EXPECT_EQ(RunGame("--frames ten"), 2);
+  EXPECT_EQ(RunGame("--help"), 0);
   TempDir dir;
   dir.Write("content/project.json", "{}");
   auto bad = dir.Write("bad.json", R"({"objects": [{"components": [{"type": "NoSuchThing"}]}]})");
-  int rc = Run("--headless --content " + (dir.path() / "content").string() + " --data-dir " +
+  int rc = RunGame("--headless --content " + (dir.path() / "content").string() + " --data-dir " +
                (dir.path() / "data").string() + " --scene-file " + bad.string() + " --frames 3 --report " +
                (dir.path() / "r.json").string());
   EXPECT_EQ(rc, 0);
