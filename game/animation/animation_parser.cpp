@@ -124,14 +124,17 @@ std::string_view NextItem(std::string_view& rest, char sep) {
 }
 
 void ParsePart(std::string_view text, PartData& part, Place& p) {
+  // Fields are a few characters long: a plain loop beats a library search here.
   std::string_view fields[kFullPartFields];
   int count = 0;
-  std::string_view rest = text;
-  while (count < kFullPartFields) {
-    size_t at = rest.find(kPartSep);
-    fields[count++] = rest.substr(0, at);
-    if (at == std::string_view::npos) break;
-    rest = rest.substr(at + 1);
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* c = begin;; ++c) {
+    if (c == end || *c == kPartSep) {
+      fields[count++] = std::string_view(begin, static_cast<size_t>(c - begin));
+      if (c == end || count == kFullPartFields) break;
+      begin = c + 1;
+    }
   }
   // Fields after the seventh are not read.
   p.field = kPartFieldNames[0];
