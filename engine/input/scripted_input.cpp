@@ -143,7 +143,14 @@ void ScriptedInput::Poll(double realTime, std::vector<InputEvent>& out) {
   size_t n = 0;
   while (n < followUps_.size() && followUps_[n].first <= realTime) out.push_back(followUps_[n++].second);
   followUps_.erase(followUps_.begin(), followUps_.begin() + static_cast<long>(n));
-  while (next_ < steps_.size() && steps_[next_].t <= realTime) Expand(steps_[next_++], out);
+  while (next_ < steps_.size() && steps_[next_].t <= realTime) {
+    const Step& s = steps_[next_++];
+    try {
+      Expand(s, out);
+    } catch (const nlohmann::json::exception& e) {
+      Log::Warn("scripted input: event ", s.index, " skipped: ", e.what());
+    }
+  }
 }
 
 }  // namespace eng

@@ -119,6 +119,8 @@ class Builder final : public FieldReader {
         f->read(*c, it.value(), *this);
       } catch (const FieldError& e) {
         Error(where, e.what());
+      } catch (const nlohmann::json::exception& e) {
+        Error(where, e.what());
       }
     }
     if (auto it = d.find("enabled"); it != d.end()) {
@@ -284,14 +286,21 @@ void Discard(const std::vector<SceneObject*>& built) {
 BuiltScene SceneLoader::Build(const json& doc, const std::string& file, SceneId scene) {
   if (!doc.is_object()) throw ContentError(file + ": a scene must be a JSON object");
   BuiltScene out;
-  out.name = doc.value("scene", std::string());
   Builder b(scene, 0);
   b.BeginScope(file);
   try {
+    if (auto n = doc.find("scene"); n != doc.end()) {
+      if (!n->is_string()) throw ContentError(file + ": \"scene\": expected the scene's name");
+      out.name = n->get<std::string>();
+    }
     auto objs = doc.find("objects");
     if (objs == doc.end() || !objs->is_array()) throw ContentError(file + ": \"objects\": expected a list");
     for (const auto& d : *objs) out.roots.push_back(b.BuildObject(d, nullptr));
     b.ResolveAll();
+  } catch (const nlohmann::json::exception& e) {
+    // A value of the wrong kind where the loader reads it directly (a name that is a number).
+    Discard(b.built_);
+    throw ContentError(file + ": " + e.what());
   } catch (...) {
     Discard(b.built_);
     throw;
@@ -307,6 +316,9 @@ SceneObject* SceneLoader::BuildTemplate(const std::string& path, SceneId scene, 
     SceneObject* root = b.BuildObject(d, parent);
     b.ResolveAll();
     return root;
+  } catch (const nlohmann::json::exception& e) {
+    Discard(b.built_);
+    throw ContentError(SceneLoader::TemplateFile(path) + ": " + e.what());
   } catch (...) {
     Discard(b.built_);
     throw;
