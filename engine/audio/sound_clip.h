@@ -1,0 +1,78 @@
+#pragma once
+// A sound clip: a WAV, OGG or FLAC file from the content tree, decoded once into 16-bit PCM.
+// Clips are shared and cached by name in the engine's resources, so every source naming
+// "sounds/winKoko" plays the same decoded samples. Decoding waits for the first play unless the
+// clip is preloaded (music of boss levels, boss sounds).
+//
+// A clip whose file is missing or cannot be decoded logs one line naming it and plays silence:
+// a bad sound never stops the game.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/field_codec.h"
+
+namespace eng {
+
+class Resources;
+class SoundClip;
+using SoundClipRef = std::shared_ptr<SoundClip>;
+
+class SoundClip : public std::enable_shared_from_this<SoundClip> {
+ public:
+  // The clip named `name` ("sounds/winKoko", extension optional: .wav, .ogg, then .flac are tried),
+  // from the running engine's content, cached. Never null: a missing file gives a silent clip.
+  static SoundClipRef Load(std::string_view name);
+  static SoundClipRef Load(Resources& resources, std::string_view name);
+  // Load, then decode at once.
+  static SoundClipRef Preload(std::string_view name);
+  // A clip made in memory (generated sounds, tests). Samples are interleaved.
+  static SoundClipRef FromSamples(std::string name, std::vector<int16_t> samples, int channels, int rate);
+  // A clip of no length: what a missing or broken file plays.
+  static SoundClipRef Silent(std::string name);
+
+  // Decodes the file now instead of at the first play, and hands the samples to the sound
+  // device ahead of use.
+  void Preload();
+  bool loaded() const { return decoded_; }
+
+  const std::string& name() const { return name_; }
+  // The file behind the clip; empty for clips made in memory or not found.
+  const std::filesystem::path& path() const { return path_; }
+  // Number, unique for the process, that backends key their buffers by.
+  uint64_t id() const { return id_; }
+
+  // These decode the clip first when it is not yet loaded.
+  int channels();
+  int rate();
+  int64_t frames();  // sample frames (one sample per channel)
+  double length();   // seconds
+  std::span<const int16_t> samples();
+  bool silent() { return frames() == 0; }
+  // True when the file was missing or could not be decoded.
+  bool broken() const { return broken_; }
+
+ private:
+  SoundClip() = default;
+  void Decode();
+
+  std::string name_;
+  std::filesystem::path path_;
+  uint64_t id_ = 0;
+  bool decoded_ = false;
+  bool broken_ = false;
+  int channels_ = 1;
+  int rate_ = 44100;
+  std::vector<int16_t> samples_;
+};
+
+// Scene field form: {"clip": "sounds/name"} (or null for none).
+template <> struct FieldCodec<SoundClipRef> {
+  static void Read(const nlohmann::json& j, SoundClipRef& out, FieldReader& r);
+};
+
+}  // namespace eng
