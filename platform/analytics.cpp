@@ -2,16 +2,13 @@
 
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
+#include "platform/services.h"
 
 namespace platform {
 
 namespace {
 constexpr size_t kKeptEvents = 5000;
 
-std::unique_ptr<Analytics>& Live() {
-  static std::unique_ptr<Analytics> live;
-  return live;
-}
 }  // namespace
 
 void Analytics::CustomEvent(std::string_view name, nlohmann::json parameters) {
@@ -30,13 +27,12 @@ nlohmann::json Analytics::EventsJson() const {
 }
 
 Analytics& Analytics::Get() {
-  if (!Live()) Live() = std::make_unique<RecordingAnalytics>();
-  return *Live();
+  if (Analytics* live = Services::Find<Analytics>()) return *live;
+  Services::Set<Analytics>(std::make_unique<RecordingAnalytics>());
+  return *Services::Find<Analytics>();
 }
 
-void Analytics::Install(std::unique_ptr<Analytics> service) { Live() = std::move(service); }
-
-void Analytics::ResetForTests() { Live().reset(); }
+void Analytics::Install(std::unique_ptr<Analytics> service) { Services::Set<Analytics>(std::move(service)); }
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, bool enabled)
     : file_(std::move(file)), enabled_(enabled) {}

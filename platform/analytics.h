@@ -27,10 +27,10 @@ class Analytics {
   const std::deque<AnalyticsEvent>& events() const { return events_; }
   nlohmann::json EventsJson() const;
 
-  // The live service (one that only remembers the events until one is installed).
+  // The live service, kept in platform::Services (one that only remembers the events until one
+  // is installed).
   static Analytics& Get();
   static void Install(std::unique_ptr<Analytics> service);
-  static void ResetForTests();
 
  protected:
   virtual void Send(const AnalyticsEvent& event) {}

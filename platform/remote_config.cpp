@@ -8,15 +8,12 @@
 
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
+#include "platform/atomic_file.h"
+#include "platform/services.h"
 
 namespace platform {
 
 namespace {
-std::unique_ptr<RemoteConfig>& Live() {
-  static std::unique_ptr<RemoteConfig> live;
-  return live;
-}
-
 // Answers with no values: what the game sees before a service is installed.
 class NoRemoteConfig final : public RemoteConfig {
  public:
@@ -24,27 +21,10 @@ class NoRemoteConfig final : public RemoteConfig {
 };
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  auto tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) return false;
-  }
-  std::filesystem::rename(tmp, file, ec);
-  return !ec;
+  std::string problem;
+  auto text = ReadWholeFile(file, &problem);
+  if (!text && !problem.empty()) eng::Log::Warn(problem);
+  return text;
 }
 }  // namespace
 
@@ -69,11 +49,8 @@ void RemoteConfig::Deliver(RemoteConfigResponse response) {
     Complete(response);
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
-  engine->scheduler().Schedule(nullptr, "RemoteConfigFetchCompleted", 0, 0, eng::TimeMode::Real,
-                               [this, alive, response = std::move(response)] {
-                                 if (alive.lock()) Complete(response);
-                               });
+  // The queue dies with this service, and with it an answer still on its way.
+  answers_.Post([this, response = std::move(response)] { Complete(response); });
 }
 
 void RemoteConfig::Complete(const RemoteConfigResponse& response) {
@@ -83,13 +60,12 @@ void RemoteConfig::Complete(const RemoteConfigResponse& response) {
 }
 
 RemoteConfig& RemoteConfig::Get() {
-  if (!Live()) Live() = std::make_unique<NoRemoteConfig>();
-  return *Live();
+  if (RemoteConfig* live = Services::Find<RemoteConfig>()) return *live;
+  Services::Set<RemoteConfig>(std::make_unique<NoRemoteConfig>());
+  return *Services::Find<RemoteConfig>();
 }
 
-void RemoteConfig::Install(std::unique_ptr<RemoteConfig> service) { Live() = std::move(service); }
-
-void RemoteConfig::ResetForTests() { Live().reset(); }
+void RemoteConfig::Install(std::unique_ptr<RemoteConfig> service) { Services::Set<RemoteConfig>(std::move(service)); }
 
 std::optional<std::map<std::string, int, std::less<>>> ParseConfigValues(std::string_view text, std::string_view file) {
   nlohmann::json doc;
@@ -125,8 +101,9 @@ void LocalRemoteConfig::FetchConfigs(const ConfigAttributes&, const ConfigAttrib
       response.values = std::move(*values);
       nlohmann::json copy = nlohmann::json::object();
       for (const auto& [k, v] : response.values) copy[k] = v;
-      if (!WriteFileAtomically(cacheFile(), copy.dump(2) + "\n"))
-        eng::Log::Warn("cannot keep a copy of the remote configuration in ", cacheFile().string());
+      std::string problem;
+      if (!WriteFileAtomically(cacheFile(), copy.dump(2) + "\n", &problem))
+        eng::Log::Warn("cannot keep a copy of the remote configuration: ", problem);
       Deliver(std::move(response));
       return;
     }

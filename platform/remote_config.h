@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/answer_queue.h"
+
 namespace platform {
 
 enum class ConfigOrigin { Default = 0, Cached = 1, Remote = 2 };
@@ -39,10 +41,9 @@ class RemoteConfig {
   // The last completed fetch, if any.
   const std::optional<RemoteConfigResponse>& lastResponse() const { return last_; }
 
-  // The live service (a service with no values until one is installed).
+  // The live service, kept in platform::Services (one with no values until one is installed).
   static RemoteConfig& Get();
   static void Install(std::unique_ptr<RemoteConfig> service);
-  static void ResetForTests();
 
  protected:
   // Delivers the answer to every subscriber on the main thread: at the next frame when an
@@ -54,7 +55,7 @@ class RemoteConfig {
   std::vector<std::pair<int, FetchCompleted>> subscribers_;
   int nextId_ = 1;
   std::optional<RemoteConfigResponse> last_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  AnswerQueue answers_;
 };
 
 // Reads <dir>/remote-config.json: one JSON object of whole numbers. Entries that are not whole

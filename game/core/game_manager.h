@@ -3,6 +3,7 @@
 // prepares stored progress, tuning values, localization, sprite atlases and the platform game
 // service, and registers the navigation handlers. It holds the game state, the save dictionary
 // and the progress operations.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ class GameManager {
 
   // Start-up options from the command line, read by the start-up.
   static inline bool forceLowDevice = false;
+  // The scene file the run was started from (outside the content tree), which the start-up
+  // brings back after the first scene instead of a scene by name.
+  static inline std::filesystem::path startedSceneFile;
 
   GameManager();
   ~GameManager();
@@ -127,8 +131,13 @@ class GameManager {
   void ShowAchievements();
 
  private:
+  // Through the root's loading screen (straight to the scene when there is no root).
+  void _FadeToScene(const std::string& sceneName, std::function<void()> pAfter);
+  void _SubscribeRemoteConfig();
+
   std::function<void()> _breakStepAction;
   bool _breakStepClosed = true;
+  const void* _remoteConfigSubscribed = nullptr;
 };
 
 }  // namespace game

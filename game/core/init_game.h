@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/mixer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "engine/ui/font.h"
 #include "game/progress/save_dictionary.h"
 #include "game/services/audio_types.h"
 
@@ -35,7 +37,7 @@ class InitGame : public eng::Component {
   // ---- Set in the scene ---------------------------------------------------------------------
   eng::Handle<LoadingScreenController> loadingScreenController;
   std::vector<std::string> animFiles;  // animation files handed to the store at start-up
-  std::string arialFont;               // the alternative font's name, for texts that ask for it
+  eng::FontRef arialFont;              // the alternative font, for texts that ask for it
 
   // ---- Found at set-up ------------------------------------------------------------------------
   eng::Handle<eng::Camera> cameraGame;
@@ -70,14 +72,14 @@ class InitGame : public eng::Component {
   // ---- Audio director (audio_director.cpp) ----------------------------------------------------
   eng::Handle<eng::SoundSource> musicAS;
   eng::Handle<eng::SoundSource> uiSoundsAS;
-  // Mixer snapshots by name (content/mixer.json).
-  std::string allEnableSnapshot = "allEnable";
-  std::string allEnablePausedSnapshot = "allEnablePaused";
-  std::string UIOnGameOnMusicOffSnapshot = "UIOnGameOnMusicOff";
-  std::string UIOnGameOnMusicOffPausedSnapshot = "UIOnGameOnMusicOffPaused";
-  std::string UIOnGameOffMusicOnSnapshot = "UIOnGameOffMusicOn";
-  std::string UIOnGameOffMusicOnPausedSnapshot = "UIOnGameOffMusicOnPaused";
-  std::string AllOffSnapshot = "AllOff";
+  // Mixer snapshots (content/mixer.json).
+  eng::MixerSnapshotRef allEnableSnapshot{"allEnable"};
+  eng::MixerSnapshotRef allEnablePausedSnapshot{"allEnablePaused"};
+  eng::MixerSnapshotRef UIOnGameOnMusicOffSnapshot{"UIOnGameOnMusicOff"};
+  eng::MixerSnapshotRef UIOnGameOnMusicOffPausedSnapshot{"UIOnGameOnMusicOffPaused"};
+  eng::MixerSnapshotRef UIOnGameOffMusicOnSnapshot{"UIOnGameOffMusicOn"};
+  eng::MixerSnapshotRef UIOnGameOffMusicOnPausedSnapshot{"UIOnGameOffMusicOnPaused"};
+  eng::MixerSnapshotRef AllOffSnapshot{"AllOff"};
   std::vector<UIAudioClip> uiAudioClips;
   std::vector<MusicAudioClip> musicAudioClips;
   float maxMusicVolume = 1;
@@ -100,10 +102,12 @@ class InitGame : public eng::Component {
   void SetMusicAndSoundFromSettingsWithDelay(float delay);
   void MusicSwitchHandler();
   void SoundSwitchHandler();
+  // A level start from a selector: the music stops and its source forgets the clip.
+  void StopMusicAndClearClip();
   // Whether another application's music is playing; never on this platform.
   static bool IsIpodMusicPlaying() { return false; }
   // The snapshot for the current switches.
-  const std::string& ChooseSnapshot() const;
+  const eng::MixerSnapshotRef& ChooseSnapshot() const;
 
   // ---- Cloud merge (init_game_cloud.cpp) -----------------------------------------------------
   std::string tempFromCloud;

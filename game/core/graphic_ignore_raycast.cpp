@@ -1,0 +1,9 @@
+#include "game/core/graphic_ignore_raycast.h"
+
+#include "engine/scene/reflection.h"
+
+namespace game {
+
+TC_REGISTER_COMPONENT(GraphicIgnoreRaycast) { t.Field("AcceptMouse", &GraphicIgnoreRaycast::AcceptMouse); }
+
+}  // namespace game
