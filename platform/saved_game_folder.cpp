@@ -1,6 +1,7 @@
 #include "platform/saved_game_folder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 

@@ -9,7 +9,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/core/utils.h"
 #include "game/services/achievements_controller.h"
 #include "platform/services.h"
 
@@ -18,7 +17,6 @@ namespace game {
 TC_REGISTER_COMPONENT(AchievementsPanel) {
   t.Field("rowsParent", &AchievementsPanel::rowsParent)
       .Field("rowTemplate", &AchievementsPanel::rowTemplate)
-      .Field("titleText", &AchievementsPanel::titleText)
       .Field("summaryText", &AchievementsPanel::summaryText)
       .Field("pageText", &AchievementsPanel::pageText)
       .Field("previousButton", &AchievementsPanel::previousButton)
@@ -77,7 +75,6 @@ int AchievementsPanel::earnedCount() const {
 
 void AchievementsPanel::Awake() {
   Instance = this;
-  if (auto* title = titleText.Get()) title->text = Utils::GetLocalizedString("_loc_achievementsTitle").text;
   Refresh();
 }
 

@@ -37,7 +37,6 @@ class AchievementsPanel : public eng::Component {
   // ---- Set in the template ------------------------------------------------------------------
   eng::Handle<eng::SceneObject> rowsParent;  // the rows of a page go under it, top to bottom
   eng::TemplateRef rowTemplate;              // a row: children "name", "desc" (texts), "earned", "locked"
-  eng::Handle<eng::Text> titleText;
   eng::Handle<eng::Text> summaryText;  // "earned / total"
   eng::Handle<eng::Text> pageText;     // "page / pages"
   eng::Handle<eng::Button> previousButton;
