@@ -41,6 +41,12 @@ inline bool WriteSine(const std::filesystem::path& file, int format, double seco
   return sf_close(f) == 0 && ok;
 }
 
+// A content folder for a test engine gets the game's project settings, so it starts cleanly.
+inline void CopyProjectSettings(const std::filesystem::path& contentDir) {
+  std::filesystem::copy_file(std::filesystem::path(TC_SOURCE_DIR) / "content" / "project.json", contentDir / "project.json",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 inline int16_t Peak(std::span<const int16_t> samples) {
   int peak = 0;
   for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));

@@ -149,6 +149,7 @@ TEST_F(MixerTest, TheGamesSnapshotsFollowTheSoundAndMusicSwitches) {
 
 TEST_F(MixerTest, ScenesNameSnapshotsThatTheMixerHas) {
   testing_support::TempDir dir;
+  audio_test::CopyProjectSettings(dir.path());
   dir.Write("mixer.json", kMix.dump());
   dir.Write("templates/root.json", R"({ "components": [ { "type": "SnapshotHolder", "snap": { "snapshot": "quiet" } } ] })");
   dir.Write("templates/typo.json", R"({ "components": [ { "type": "SnapshotHolder", "snap": { "snapshot": "qiuet" } } ] })");

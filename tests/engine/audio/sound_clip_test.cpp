@@ -14,7 +14,10 @@ using namespace eng;
 
 class SoundClipTest : public testing_support::EngineTest {
  protected:
-  void SetUp() override { StartEngine(dir_.path()); }
+  void SetUp() override {
+    audio_test::CopyProjectSettings(dir_.path());
+    StartEngine(dir_.path());
+  }
   testing_support::TempDir dir_;
 };
 
