@@ -6,6 +6,8 @@
 #include "../audio/audio_test_util.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/texture.h"
 #include "engine/video/video_decoder.h"
 #include "engine/video/video_player.h"
@@ -125,6 +127,53 @@ TEST_F(VideoTest, PicturesFollowGameTimeAndTheEndIsReportedOnce) {
   p->Stop();
   Frames(90);
   EXPECT_EQ(ends, 1) << "a stopped film does not report an end";
+}
+
+TEST_F(VideoTest, TheFilmFillsTheScreenOnBlackBarsAndGoesWhenItEnds) {
+  engine().screen().width = 320;
+  engine().screen().height = 180;
+  auto& render = engine().AddSystem(std::make_unique<RenderSystem>());
+  ASSERT_TRUE(render.ready());
+  SceneObject* camObj = SceneObject::Create("Main Camera");
+  camObj->SetTag("MainCamera");
+  auto* camera = camObj->AddComponent<Camera>();
+  camera->backgroundColor = Color{1, 1, 1, 1};
+  int ends = 0;
+  VideoPlayer* p = MakePlayer("videos/clip", &ends);
+  p->Play();
+  Frames(33);  // the fourth picture is on screen
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(render.ReadFrame(px, w, h));
+  ASSERT_EQ(w, 320);
+  auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4]; };
+  // A 4:3 film on a 16:9 screen: 240 pixels wide, centred, black on both sides.
+  for (int x : {2, 38, 282, 317}) {
+    const uint8_t* c = at(x, 90);
+    EXPECT_TRUE(c[0] < 8 && c[1] < 8 && c[2] < 8) << "x " << x;
+  }
+  // Inside, the film's own pixels, scaled 3.75 times; checked where the picture is even.
+  const VideoFrame& f = *p->currentFrame();
+  int checked = 0;
+  for (int fy = 2; fy < 46; fy += 3)
+    for (int fx = 2; fx < 62; fx += 3) {
+      const uint8_t* film = &f.rgba[(static_cast<size_t>(fy) * 64 + static_cast<size_t>(fx)) * 4];
+      bool even = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const uint8_t* n = &f.rgba[(static_cast<size_t>(fy + dy) * 64 + static_cast<size_t>(fx + dx)) * 4];
+          for (int ch = 0; ch < 3; ++ch) even = even && std::abs(n[ch] - film[ch]) < 8;
+        }
+      if (!even) continue;
+      const uint8_t* screen = at(40 + static_cast<int>((fx + 0.5) * 3.75), static_cast<int>((fy + 0.5) * 3.75));
+      for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(screen[ch], film[ch], 24) << fx << "," << fy;
+      ++checked;
+    }
+  EXPECT_GT(checked, 50);
+  Frames(40);
+  ASSERT_EQ(ends, 1);
+  ASSERT_TRUE(render.ReadFrame(px, w, h));
+  EXPECT_EQ(at(160, 90)[0], 255) << "the film is gone once it ends: the camera's white shows";
 }
 
 TEST_F(VideoTest, ALoopingFilmStartsOverAndReportsEachLoop) {
