@@ -1,0 +1,87 @@
+#include "engine/input/sdl_input_source.h"
+
+#include <SDL.h>
+
+namespace eng {
+
+Key SdlInputSource::KeyFromSdl(int k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_RSHIFT: return Key::RightShift;
+    case SDLK_LCTRL: return Key::LeftCtrl;
+    case SDLK_RCTRL: return Key::RightCtrl;
+    case SDLK_LALT: return Key::LeftAlt;
+    case SDLK_RALT: return Key::RightAlt;
+    default: return Key::Unknown;
+  }
+}
+
+void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+  auto mouseButton = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; };
+  switch (e.type) {
+    case SDL_QUIT: out.push_back({InputEvent::Quit}); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({InputEvent::FocusLost}); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({InputEvent::FocusGained}); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          InputEvent r{InputEvent::Resized};
+          r.width = e.window.data1;
+          r.height = e.window.data2;
+          out.push_back(r);
+          break;
+        }
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      Key k = KeyFromSdl(e.key.keysym.sym);
+      if (k == Key::Unknown) break;
+      InputEvent ev{e.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp};
+      ev.key = k;
+      out.push_back(ev);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int b = mouseButton(e.button.button);
+      if (b < 0) break;
+      InputEvent ev{e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp};
+      ev.button = b;
+      ev.position = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+      out.push_back(ev);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      InputEvent ev{InputEvent::MouseMove};
+      ev.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+      out.push_back(ev);
+      break;
+    }
+    default: break;
+  }
+}
+
+void SdlInputSource::Poll(double, std::vector<InputEvent>& out) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Translate(e, out);
+}
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+#pragma once
+// The window's events as engine input: keys, the mouse (window pixels), focus, resize and quit.
+// Touch screens come through SDL's mouse emulation, so a finger clicks like the left button.
+#include <optional>
+
+#include "engine/input/input_source.h"
+
+union SDL_Event;
+
+namespace eng {
+
+class SdlInputSource final : public InputSource {
+ public:
+  void Poll(double realTime, std::vector<InputEvent>& out) override;
+  // One SDL event as engine events (none for events the game does not use).
+  static void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
+  static Key KeyFromSdl(int keycode);
+};
+
+}  // namespace eng

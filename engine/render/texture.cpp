@@ -1,0 +1,144 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/resources/resources.h"
+
+namespace eng {
+
+namespace {
+// Which renderer is alive, as a generation number: a copy made under another generation
+// belongs to a renderer that has been destroyed (and took its textures with it).
+uint64_t g_generation = 0;
+uint64_t g_counter = 0;
+SDL_Renderer* g_renderer = nullptr;
+
+constexpr Uint32 kRgbaFormat = SDL_PIXELFORMAT_RGBA32;      // R, G, B, A bytes in memory order
+constexpr Uint32 kLowFormat = SDL_PIXELFORMAT_RGBA4444;
+}  // namespace
+
+void Texture::RendererCreated(SDL_Renderer* renderer) {
+  g_renderer = renderer;
+  g_generation = ++g_counter;
+}
+
+void Texture::RendererDestroyed(SDL_Renderer* renderer) {
+  if (renderer == g_renderer) {
+    g_renderer = nullptr;
+    g_generation = 0;
+  }
+}
+
+Texture::~Texture() {
+  if (gpu_ && gpuGeneration_ != 0 && gpuGeneration_ == g_generation) SDL_DestroyTexture(gpu_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, bool low16Bit) {
+  if (!surface) return nullptr;
+  Uint32 want = low16Bit ? kLowFormat : kRgbaFormat;
+  SDL_Surface* s = surface;
+  if (surface->format->format != want) {
+    s = SDL_ConvertSurfaceFormat(surface, want, 0);
+    SDL_FreeSurface(surface);
+    if (!s) {
+      Log::Error("cannot convert a picture: ", SDL_GetError());
+      return nullptr;
+    }
+  }
+  auto t = std::shared_ptr<Texture>(new Texture());
+  t->surface_ = s;
+  t->width_ = s->w;
+  t->height_ = s->h;
+  t->low16Bit_ = low16Bit;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path, bool low16Bit) {
+  SDL_Surface* s = IMG_Load(path.string().c_str());
+  if (!s) {
+    Log::Error("cannot read the picture ", path.string(), ": ", IMG_GetError());
+    return nullptr;
+  }
+  auto t = FromSurface(s, low16Bit);
+  if (!t) Log::Error("cannot use the picture ", path.string());
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::FromResource(Resources& resources, std::string_view name, bool low16Bit) {
+  auto path = resources.Resolve(name);
+  if (!path) {
+    Log::Error("cannot read the picture ", name, ": the name is not allowed");
+    return nullptr;
+  }
+  return FromPngFile(*path, low16Bit);
+}
+
+std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const uint8_t* rgba) {
+  if (width <= 0 || height <= 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRgbaFormat);
+  if (!s) {
+    Log::Error("cannot make a ", width, "x", height, " picture: ", SDL_GetError());
+    return nullptr;
+  }
+  auto t = FromSurface(s, false);
+  if (rgba) t->Update(rgba);
+  else std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * static_cast<size_t>(height));
+  return t;
+}
+
+void Texture::Update(const uint8_t* rgba) {
+  if (!surface_ || !rgba) return;
+  if (low16Bit_) {
+    SDL_ConvertPixels(width_, height_, kRgbaFormat, rgba, width_ * 4, kLowFormat, surface_->pixels, surface_->pitch);
+  } else {
+    auto* dst = static_cast<uint8_t*>(surface_->pixels);
+    for (int y = 0; y < height_; ++y)
+      std::memcpy(dst + static_cast<size_t>(y) * surface_->pitch, rgba + static_cast<size_t>(y) * width_ * 4,
+                  static_cast<size_t>(width_) * 4);
+  }
+  dirty_ = true;
+}
+
+uint32_t Texture::PixelRgba(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
+  Uint8 r, g, b, a;
+  if (low16Bit_) {
+    Uint16 v;
+    std::memcpy(&v, row + x * 2, 2);
+    SDL_GetRGBA(v, surface_->format, &r, &g, &b, &a);
+  } else {
+    const uint8_t* p = row + x * 4;
+    r = p[0], g = p[1], b = p[2], a = p[3];
+  }
+  return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+}
+
+SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) {
+  if (!renderer || !surface_) return nullptr;
+  if (renderer != g_renderer) RendererCreated(renderer);
+  bool ours = gpu_ && gpuGeneration_ == g_generation && renderer == g_renderer;
+  if (!ours) {
+    // A copy from a renderer that has gone died with it.
+    gpu_ = SDL_CreateTexture(renderer, surface_->format->format, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    if (!gpu_) {
+      Log::Error("cannot upload a ", width_, "x", height_, " picture: ", SDL_GetError());
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    gpuGeneration_ = g_generation;
+    dirty_ = true;
+  }
+  if (dirty_) {
+    SDL_UpdateTexture(gpu_, nullptr, surface_->pixels, surface_->pitch);
+    dirty_ = false;
+  }
+  return gpu_;
+}
+
+}  // namespace eng

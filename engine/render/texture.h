@@ -1,0 +1,62 @@
+#pragma once
+// A picture the renderer can draw. The pixels live in memory (an SDL surface), so textures can
+// be made before any window exists (scene loading, tests, headless tools); the GPU copy is made
+// the first time a renderer draws it, and again after Update changes the pixels.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace eng {
+
+class Resources;
+
+class Texture {
+ public:
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // A PNG (or any picture SDL_image reads). `low16Bit` keeps it in 16 bits a pixel, four bits a
+  // channel, for devices short of memory. Null, with one log line naming the file, when it
+  // cannot be read.
+  static std::shared_ptr<Texture> FromPngFile(const std::filesystem::path& path, bool low16Bit = false);
+  // The same for a resource name inside the content folder.
+  static std::shared_ptr<Texture> FromResource(Resources& resources, std::string_view name, bool low16Bit = false);
+  // Straight (not premultiplied) RGBA bytes, row by row from the top.
+  static std::shared_ptr<Texture> FromRgba(int width, int height, const uint8_t* rgba);
+  // Takes ownership of the surface (any pixel format; it is converted when needed).
+  static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, bool low16Bit = false);
+
+  // Replaces every pixel (width × height × 4 RGBA bytes); the GPU copy follows at the next draw.
+  void Update(const uint8_t* rgba);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool low16Bit() const { return low16Bit_; }
+  // The colour of one pixel as RGBA bytes (0 outside the picture), for tools and tests.
+  uint32_t PixelRgba(int x, int y) const;
+
+  // The renderer's copy, made or refreshed as needed. Null when the upload fails.
+  SDL_Texture* ForRenderer(SDL_Renderer* renderer);
+
+  // The renderer in use calls these as it comes and goes, so that copies made for a renderer
+  // that has gone are never touched again.
+  static void RendererCreated(SDL_Renderer* renderer);
+  static void RendererDestroyed(SDL_Renderer* renderer);
+
+ private:
+  Texture() = default;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Texture* gpu_ = nullptr;
+  uint64_t gpuGeneration_ = 0;
+  int width_ = 0, height_ = 0;
+  bool low16Bit_ = false;
+  bool dirty_ = true;
+};
+
+}  // namespace eng

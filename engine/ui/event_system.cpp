@@ -1,0 +1,266 @@
+#include "engine/ui/event_system.h"
+
+#include <cmath>
+
+#include "engine/input/scripted_input.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/raycast_filter.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
+#include "engine/ui/ui_renderer.h"
+#include "engine/ui/ui_tree.h"
+
+namespace eng {
+
+namespace {
+
+bool Catches(const UiNode& node) {
+  for (const auto& c : node.object->components()) {
+    if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
+    if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->catchesPointer()) return true;
+  }
+  return false;
+}
+
+bool Inside(const UiNode& node, Vec2 screen) {
+  if (node.toScreen.Determinant() == 0) return false;
+  return node.rect.Contains(node.toScreen.Inverse().Apply(screen));
+}
+
+bool FiltersPass(SceneObject* object, const Canvas& canvas, Vec2 screen) {
+  for (SceneObject* o = object; o; o = o->parent()) {
+    for (RaycastFilter* f : o->GetComponents<RaycastFilter>())
+      if (f->isActiveAndEnabled() && !f->IsRaycastLocationValid(screen)) return false;
+    if (o == &canvas.gameObject()) break;
+  }
+  return true;
+}
+
+bool TakesInput(Canvas& c) {
+  GraphicRaycaster* r = c.GetComponent<GraphicRaycaster>();
+  return !r || r->enabled();
+}
+
+UiElement* Handler(SceneObject* object, bool drag) {
+  for (SceneObject* o = object; o; o = o->parent()) {
+    for (UiElement* e : o->GetComponents<UiElement>())
+      if (e->isActiveAndEnabled() && (drag ? e->handlesDrag() : e->handlesPress())) return e;
+    if (Canvas* c = o->GetComponent<Canvas>(); c && c->isRootCanvas()) break;
+  }
+  return nullptr;
+}
+
+Rect NodeScreenRect(const UiNode& n) {
+  const Rect& r = n.rect;
+  Vec2 c[4] = {n.toScreen.Apply({r.x, r.y}), n.toScreen.Apply({r.xMax(), r.y}), n.toScreen.Apply({r.xMax(), r.yMax()}),
+               n.toScreen.Apply({r.x, r.yMax()})};
+  return Rect::Bounding(c, 4);
+}
+
+bool OnScreen(const UiTree& tree, const UiNode& n) {
+  if (n.mask >= 0 && tree.FullyMasked(n.mask)) return false;
+  const ScreenState& s = Engine::Get().screen();
+  Rect r = NodeScreenRect(n);
+  Rect window{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+  return r.w > 0 && r.h > 0 && r.Overlaps(window);
+}
+
+// Every canvas that is drawn: screen-space ones bottom first, then world-space ones.
+std::vector<UiTree> VisibleTrees(bool withWorld) {
+  std::vector<UiTree> trees;
+  for (Canvas* c : Canvas::ScreenCanvasesInDrawOrder()) {
+    RefreshUiVisuals(c->gameObject());
+    trees.emplace_back().Build(*c);
+  }
+  if (withWorld)
+    for (Canvas* c : Canvas::All())
+      if (c->renderMode == CanvasRenderMode::WorldSpace && c->isActiveAndEnabled() && c->isRootCanvas()) {
+        UiTree t;
+        if (t.Build(*c)) trees.push_back(std::move(t));
+      }
+  return trees;
+}
+
+float Round1(float v) { return std::round(v * 10) / 10; }
+
+}  // namespace
+
+UiEventSystem::UiEventSystem() {
+  Engine& e = Engine::Get();
+  e.SetReportSection("texts", [] { return TextsReport(); });
+  e.SetReportSection("ui", [] { return ElementsReport(); });
+  ScriptedInput::SetElementLocator([](const std::string& name) { return LocateElement(name); });
+}
+
+UiEventSystem::~UiEventSystem() { ScriptedInput::SetElementLocator(nullptr); }
+
+UiEventSystem::Hit UiEventSystem::Raycast(Vec2 screen) {
+  std::vector<Canvas*> canvases = Canvas::ScreenCanvasesInDrawOrder();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* c = *it;
+    if (!TakesInput(*c)) continue;
+    UiTree tree;
+    tree.Build(*c);
+    for (auto n = tree.nodes.rbegin(); n != tree.nodes.rend(); ++n)
+      if (Catches(*n) && Inside(*n, screen) && FiltersPass(n->object, *c, screen)) return {n->object, c};
+  }
+  return {};
+}
+
+UiElement* UiEventSystem::PressHandler(SceneObject* object) { return Handler(object, false); }
+UiElement* UiEventSystem::DragHandler(SceneObject* object) { return Handler(object, true); }
+UiElement* UiEventSystem::pressed() const { return press_.Get(); }
+
+PointerEventData UiEventSystem::Event(Vec2 at) {
+  return {at, pressAt_, at - lastAt_, Engine::Get().time().realtime};
+}
+
+void UiEventSystem::AfterInput() {
+  InputState& in = Engine::Get().input();
+  if (in.mouseSimulatesTouch()) {
+    const Touch* finger = nullptr;
+    for (const Touch& t : in.touches())
+      if (t.fingerId == 0) finger = &t;
+    if (!finger) {
+      if (down_) PointerUp(lastAt_);
+      return;
+    }
+    switch (finger->phase) {
+      case TouchPhase::Began: PointerDown(finger->position); break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled:
+        if (down_) PointerUp(finger->position);
+        break;
+      default:
+        if (down_) PointerMove(finger->position);
+        break;
+    }
+    return;
+  }
+  Vec2 m = in.mousePosition();
+  if (in.GetMouseButtonDown(0)) PointerDown(m);
+  else if (down_ && (in.GetMouseButtonUp(0) || !in.GetMouseButton(0))) PointerUp(m);
+  else if (down_) PointerMove(m);
+  if (!down_ && m != lastHover_) {
+    lastHover_ = m;
+    Hover(m);
+  }
+}
+
+void UiEventSystem::Hover(Vec2 at) {
+  UiElement* now = PressHandler(Raycast(at).object);
+  UiElement* before = hover_.Get();
+  if (now == before) return;
+  if (before) before->OnPointerExit();
+  if (now) now->OnPointerEnter();
+  hover_ = now;
+}
+
+void UiEventSystem::PointerDown(Vec2 at) {
+  down_ = true;
+  dragging_ = false;
+  pressCancelled_ = false;
+  pressDelivered_ = false;
+  pressAt_ = lastAt_ = at;
+  Hit hit = Raycast(at);
+  overInterface_ = hit.object != nullptr;
+  UiElement* p = PressHandler(hit.object);
+  press_ = p;
+  drag_ = DragHandler(hit.object);
+  // An element that is not interactable still takes the press, so nothing under it gets it.
+  if (p && p->IsInteractable()) {
+    p->OnPointerDown(Event(at));
+    pressDelivered_ = true;
+  }
+}
+
+void UiEventSystem::PointerMove(Vec2 at) {
+  PointerEventData e = Event(at);
+  lastAt_ = at;
+  if (!dragging_ && Vec2::Distance(at, pressAt_) >= kDragThreshold) {
+    UiElement* d = drag_.Get();
+    if (d && d->IsInteractable()) {
+      dragging_ = true;
+      UiElement* p = press_.Get();
+      if (p && p != d && pressDelivered_) {
+        // The drag takes the pointer over: the press ends without a click.
+        p->OnPointerUp(e);
+        pressCancelled_ = true;
+      }
+      d->OnBeginDrag(e);
+    }
+  }
+  if (dragging_)
+    if (UiElement* d = drag_.Get()) d->OnDrag(e);
+}
+
+void UiEventSystem::PointerUp(Vec2 at) {
+  if (at != lastAt_) PointerMove(at);
+  PointerEventData e = Event(at);
+  if (dragging_)
+    if (UiElement* d = drag_.Get()) d->OnEndDrag(e);
+  UiElement* p = press_.Get();
+  if (p && pressDelivered_ && !pressCancelled_) {
+    p->OnPointerUp(e);
+    if (!dragging_ && PressHandler(Raycast(at).object) == p && p->IsInteractable()) p->OnPointerClick(e);
+  }
+  overInterface_ = Raycast(at).object != nullptr;
+  down_ = dragging_ = pressCancelled_ = pressDelivered_ = false;
+  press_.Reset();
+  drag_.Reset();
+}
+
+std::optional<Vec2> UiEventSystem::LocateElement(const std::string& name) {
+  std::vector<UiTree> trees = VisibleTrees(false);
+  auto centre = [](const UiNode& n) { return n.toScreen.Apply(n.rect.center()); };
+  for (auto t = trees.rbegin(); t != trees.rend(); ++t)
+    for (auto n = t->nodes.rbegin(); n != t->nodes.rend(); ++n)
+      if (n->object->name() == name && OnScreen(*t, *n))
+        for (UiElement* e : n->object->GetComponents<UiElement>())
+          if (e->isActiveAndEnabled()) return centre(*n);
+  for (auto t = trees.rbegin(); t != trees.rend(); ++t)
+    for (auto n = t->nodes.rbegin(); n != t->nodes.rend(); ++n)
+      if (n->object->name() == name && OnScreen(*t, *n))
+        for (Graphic* g : n->object->GetComponents<Graphic>())
+          if (g->isActiveAndEnabled()) return centre(*n);
+  return std::nullopt;
+}
+
+nlohmann::json UiEventSystem::TextsReport() {
+  nlohmann::json out = nlohmann::json::array();
+  for (const UiTree& t : VisibleTrees(true))
+    for (const UiNode& n : t.nodes)
+      for (Text* text : n.object->GetComponents<Text>())
+        if (text->isActiveAndEnabled() && !text->text.empty() && text->drawColor().a > 0.01f && OnScreen(t, n))
+          out.push_back({{"name", n.object->name()}, {"text", text->text}});
+  return out;
+}
+
+nlohmann::json UiEventSystem::ElementsReport() {
+  nlohmann::json out = nlohmann::json::array();
+  for (const UiTree& t : VisibleTrees(false))
+    for (const UiNode& n : t.nodes) {
+      if (!OnScreen(t, n)) continue;
+      for (UiElement* e : n.object->GetComponents<UiElement>()) {
+        if (!e->isActiveAndEnabled()) continue;
+        std::string label;
+        for (Text* text : n.object->GetComponentsInChildren<Text>())
+          if (text->isActiveAndEnabled() && !text->text.empty()) {
+            label = text->text;
+            break;
+          }
+        Rect r = NodeScreenRect(n);
+        out.push_back({{"name", n.object->name()},
+                       {"kind", e->elementKind()},
+                       {"text", label},
+                       {"rect", {Round1(r.x), Round1(r.y), Round1(r.w), Round1(r.h)}},
+                       {"interactable", e->IsInteractable()}});
+      }
+    }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,115 @@
+#include "engine/ui/text.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/render/texture.h"
+#include "engine/scene/reflection.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_layout.h"
+
+namespace eng {
+
+TC_REGISTER_COMPONENT_BASE(Text, Graphic) {
+  t.Field("text", &Text::text)
+      .Field("font", &Text::font)
+      .Field("fontSize", &Text::fontSize)
+      .Field("alignment", &Text::alignment)
+      .Field("lineSpacing", &Text::lineSpacing)
+      .Field("wrap", &Text::wrap);
+}
+
+namespace {
+std::vector<TTF_Font*> OpenFaces(const std::string& font, int pixelSize) {
+  std::vector<TTF_Font*> faces;
+  FontLibrary& lib = FontLibrary::Get();
+  for (const auto& file : lib.Faces(font))
+    if (TTF_Font* f = lib.Open(file, pixelSize)) faces.push_back(f);
+  return faces;
+}
+}  // namespace
+
+float Text::CanvasPixelsPerUnit() const {
+  UiPlacement p = PlacementOf(gameObject());
+  if (!p.canvas) return 1;
+  Affine2 m;
+  Rect r;
+  p.canvas->RootPlacement(m, r);
+  float k = std::sqrt(std::fabs(m.Determinant()));
+  return k > 0 ? k : 1;
+}
+
+Text::Key Text::MakeKey(float ppu, float rectWidth) const {
+  Key k;
+  k.text = text;
+  k.font = font.name;
+  k.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * ppu)));
+  k.wrapWidth = wrap ? std::max(1, static_cast<int>(std::floor(rectWidth * ppu + 0.5f))) : 0;
+  int a = static_cast<int>(alignment) % 3;
+  k.align = a;
+  k.lineSpacing = lineSpacing;
+  return k;
+}
+
+void Text::Refresh(const Key& key) {
+  if (haveKey_ && key == key_) return;
+  key_ = key;
+  haveKey_ = true;
+  texture_.reset();
+  pixelWidth_ = pixelHeight_ = 0;
+  if (key.text.empty()) return;
+  std::vector<TTF_Font*> faces = OpenFaces(key.font, key.pixelSize);
+  if (faces.empty()) return;
+  TextLayout layout = LayoutText(key.text, faces, key.wrapWidth, key.lineSpacing);
+  pixelWidth_ = layout.width;
+  pixelHeight_ = layout.height;
+  if (SDL_Surface* s = RasterizeText(layout, faces, key.align)) {
+    texture_ = Texture::FromSurface(s);
+    ++renders_;
+  }
+}
+
+float Text::preferredHeight() {
+  float ppu = CanvasPixelsPerUnit();
+  Rect r = PlacementOf(gameObject()).rect;
+  Key k = MakeKey(ppu, r.w);
+  if (text.empty()) return 0;
+  std::vector<TTF_Font*> faces = OpenFaces(k.font, k.pixelSize);
+  if (faces.empty()) return 0;
+  return static_cast<float>(LayoutText(k.text, faces, k.wrapWidth, k.lineSpacing).height) / ppu;
+}
+
+float Text::preferredWidth() {
+  float ppu = CanvasPixelsPerUnit();
+  Key k = MakeKey(ppu, 0);
+  if (text.empty()) return 0;
+  std::vector<TTF_Font*> faces = OpenFaces(k.font, k.pixelSize);
+  if (faces.empty()) return 0;
+  return static_cast<float>(LayoutText(k.text, faces, 0, k.lineSpacing).width) / ppu;
+}
+
+void Text::DrawUi(UiDrawContext& ctx, const UiNode& node) {
+  Color c = drawColor();
+  float ppu = ctx.pixelsPerUnit();
+  Refresh(MakeKey(ppu, node.rect.w));
+  if (!texture_ || c.a <= 0) return;
+  float w = static_cast<float>(pixelWidth_) / ppu, h = static_cast<float>(pixelHeight_) / ppu;
+  const Rect& r = node.rect;
+  int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+  float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) / 2 : r.xMax() - w;
+  float top = row == 0 ? r.yMax() : row == 1 ? r.y + (r.h + h) / 2 : r.y + h;
+  // Whole pixels keep glyphs sharp when nothing turns the text.
+  const Affine2& m = node.toScreen;
+  if (m.b == 0 && m.c == 0 && m.a != 0 && m.d != 0) {
+    Vec2 at = m.Apply({x, top});
+    x += (std::round(at.x) - at.x) / m.a;
+    top += (std::round(at.y) - at.y) / m.d;
+  }
+  ctx.RectQuad(texture_.get(), node, {x, top - h, w, h},
+               {0, 0, static_cast<float>(pixelWidth_) / texture_->width(), static_cast<float>(pixelHeight_) / texture_->height()},
+               c);
+}
+
+}  // namespace eng

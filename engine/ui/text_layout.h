@@ -1,0 +1,42 @@
+#pragma once
+// Lays text out in lines (explicit "\n" breaks, and word wrapping to a width) with a list of
+// faces, each character drawn by the first face that has it, and rasterises the result as white
+// coverage (the colour is applied when it is drawn, so a colour change costs nothing).
+#include <string>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
+
+namespace eng {
+
+struct TextRun {
+  int face;           // index into the faces
+  std::string utf8;
+  int x;              // from the line's left edge, pixels
+  int width;
+};
+
+struct TextLine {
+  std::vector<TextRun> runs;
+  int width = 0;
+};
+
+struct TextLayout {
+  std::vector<TextLine> lines;
+  int width = 0, height = 0;  // pixels
+  int lineSkip = 0;           // from one line's top to the next
+  int ascent = 0;             // from a line's top to its baseline
+};
+
+// `wrapWidth` <= 0: no wrapping. `lineSpacing` scales the distance between lines.
+TextLayout LayoutText(const std::string& utf8, const std::vector<TTF_Font*>& faces, int wrapWidth, float lineSpacing);
+// RGBA, white with the glyphs' coverage in alpha; each line placed left (0), centred (1) or
+// right (2) inside the widest. Null for an empty layout.
+SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int horizontalAlign);
+
+// UTF-8 to code points; malformed bytes become U+FFFD.
+std::vector<char32_t> DecodeUtf8(const std::string& s);
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace eng

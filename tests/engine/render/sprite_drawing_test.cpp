@@ -1,0 +1,173 @@
+// Sprites drawn by the software renderer, checked on the pixels of the frame.
+#include <gtest/gtest.h>
+
+#include "engine/render/texture.h"
+#include "engine/render/render_fixture.h"
+
+namespace {
+
+using eng::Vec2;
+using testing_support::Rgb;
+
+class SpriteDrawing : public testing_support::RenderTest {};
+
+// Two squares on the same spot: which one ends up on top.
+TEST_F(SpriteDrawing, DrawOrderFollowsLayerThenOrderThenCreation) {
+  struct Case {
+    const char* what;
+    const char* firstLayer;
+    int firstOrder;
+    const char* secondLayer;
+    int secondOrder;
+    Rgb top;  // the first made is red, the second green
+  };
+  const Case cases[] = {
+      {"a higher layer wins though made first", "Monsters", 0, "Default", 50, kRed},
+      {"a lower layer loses though made later", "Cannon", -100, "Moon", 100, kRed},
+      {"within a layer the higher order wins", "Default", 3, "Default", 2, kRed},
+      {"with equal layer and order the later one is on top", "Default", 7, "Default", 7, kGreen},
+      {"an unknown layer draws as Default", "NoSuchLayer", 1, "Default", 0, kRed},
+  };
+  MakeCamera();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* a = MakeSprite("red", {0, 0}, c.firstLayer, c.firstOrder);
+    auto* b = MakeSprite("green", {0, 0}, c.secondLayer, c.secondOrder);
+    Grab();
+    EXPECT_EQ(WorldPixel({0, 0}), c.top);
+    eng::DestroyImmediate(&a->gameObject());
+    eng::DestroyImmediate(&b->gameObject());
+  }
+}
+
+TEST_F(SpriteDrawing, HiddenWhenDisabledOrInactive) {
+  MakeCamera();
+  auto* below = MakeSprite("red", {0, 0});
+  auto* above = MakeSprite("green", {0, 0}, "Default", 1);
+  above->SetEnabled(false);
+  Grab();
+  EXPECT_EQ(WorldPixel({0, 0}), kRed);
+  above->SetEnabled(true);
+  above->gameObject().SetActive(false);
+  Grab();
+  EXPECT_EQ(WorldPixel({0, 0}), kRed);
+  below->gameObject().SetActive(false);
+  Grab();
+  EXPECT_EQ(WorldPixel({0, 0}), kBlack);
+}
+
+TEST_F(SpriteDrawing, ChildIsDrawnWhereItsWorldTransformSays) {
+  MakeCamera();
+  eng::SceneObject* parent = eng::SceneObject::Create("parent");
+  parent->transform().SetLocalPlacement({2, 1, 0}, 90, {1, 1, 1});
+  // One unit along the parent's x (world +y), stretched twice along its own x (world y).
+  auto* child = MakeSprite("blue", {1, 0}, "Default", 0, parent);
+  child->transform().SetLocalScale({2, 1, 1});
+  Grab();
+  EXPECT_EQ(WorldPixel({2, 2}), kBlue);
+  EXPECT_EQ(WorldPixel({2, 2.8f}), kBlue);
+  EXPECT_EQ(WorldPixel({2.3f, 1.3f}), kBlue);
+  EXPECT_EQ(WorldPixel({2.8f, 2}), kBlack) << "the short side is across world x";
+  EXPECT_EQ(WorldPixel({3, 1}), kBlack) << "the unrotated spot stays empty";
+
+  // A flip mirrors the picture about its pivot: a left-pivot square reaches left instead of right.
+  auto* flag = MakeSprite("leftPivot", {-3, -2});
+  Grab();
+  EXPECT_EQ(WorldPixel({-2.5f, -2}), kRed);
+  EXPECT_EQ(WorldPixel({-3.5f, -2}), kBlack);
+  flag->flipX = true;
+  Grab();
+  EXPECT_EQ(WorldPixel({-2.5f, -2}), kBlack);
+  EXPECT_EQ(WorldPixel({-3.5f, -2}), kRed);
+}
+
+TEST_F(SpriteDrawing, ColourTintsIncludingAlpha) {
+  MakeCamera();
+  auto* s = MakeSprite("white", {0, 0});
+  s->color = eng::Color(1, 0.5f, 0, 0.5f);
+  Grab();
+  EXPECT_TRUE(testing_support::Near(WorldPixel({0, 0}), {128, 64, 0})) << WorldPixel({0, 0});
+}
+
+// The view keeps 10 units of height and shows as much width as the window's shape allows.
+TEST_F(SpriteDrawing, CameraFitsWindowsOfEveryShape) {
+  struct Case {
+    int w, h;
+  };
+  for (Case c : {Case{320, 180}, Case{320, 240}, Case{360, 180}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Screen(c.w, c.h);
+    eng::Camera* cam = MakeCamera();
+    cam->transform().SetLocalPosition({1, -1, -10});
+    float aspect = static_cast<float>(c.w) / static_cast<float>(c.h);
+    EXPECT_FLOAT_EQ(cam->viewWidth(), 10 * aspect);
+    Vec2 topLeft = cam->ScreenToWorld({0, 0});
+    EXPECT_NEAR(topLeft.x, 1 - 5 * aspect, 1e-4);
+    EXPECT_NEAR(topLeft.y, 4, 1e-4);
+    Vec2 p{2.5f, 1.5f};
+    Vec2 back = cam->ScreenToWorld(cam->WorldToScreen(p));
+    EXPECT_NEAR(back.x, p.x, 1e-4);
+    EXPECT_NEAR(back.y, p.y, 1e-4);
+    // What is drawn lands where the conversions say: a square at the right edge of the view.
+    float edge = 1 + 5 * aspect - 0.5f;
+    auto* s = MakeSprite("green", {edge, -1});
+    Grab();
+    EXPECT_EQ(width_, c.w);
+    EXPECT_EQ(height_, c.h);
+    EXPECT_EQ(WorldPixel({edge, -1}), kGreen);
+    EXPECT_EQ(Pixel(c.w - 2, c.h / 2), kGreen);
+    EXPECT_EQ(Pixel(c.w - 2 - c.h / 10 - 3, c.h / 2), kBlack);
+    eng::DestroyImmediate(&s->gameObject());
+    eng::DestroyImmediate(&cam->gameObject());
+  }
+}
+
+TEST_F(SpriteDrawing, SpritesOutsideTheViewAreCulled) {
+  MakeCamera();
+  auto* inside = MakeSprite("red", {0, 0});
+  MakeSprite("red", {40, 0});
+  MakeSprite("red", {0, -30});
+  Grab();
+  ASSERT_EQ(render_->drawList().items().size(), 1u);
+  EXPECT_EQ(render_->drawList().items()[0].drawable, inside);
+}
+
+TEST_F(SpriteDrawing, ScreenshotIsAPngOfTheWindow) {
+  MakeCamera();
+  MakeSprite("blue", {0, 0});
+  auto file = content_.path() / "out" / "shot.png";
+  ASSERT_TRUE(render_->Screenshot(file));
+  SDL_Surface* s = IMG_Load(file.string().c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 320);
+  EXPECT_EQ(s->h, 180);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  const uint8_t* centre = static_cast<uint8_t*>(rgba->pixels) + 90 * rgba->pitch + 160 * 4;
+  EXPECT_EQ((Rgb{centre[0], centre[1], centre[2]}), kBlue);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(s);
+}
+
+TEST_F(SpriteDrawing, NoCameraClearsToBlackAndDrawsNoWorld) {
+  MakeSprite("red", {0, 0});
+  Grab();
+  EXPECT_EQ(Pixel(160, 90), kBlack);
+}
+
+TEST(Texture, LowDevicePicturesKeepFourBitsAChannel) {
+  const uint8_t px[8] = {0x12, 0x34, 0x56, 0x78, 0xff, 0x00, 0x80, 0xff};
+  auto full = eng::Texture::FromRgba(2, 1, px);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->PixelRgba(0, 0), 0x12345678u);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px), 2, 1, 32, 8, SDL_PIXELFORMAT_RGBA32);
+  auto low = eng::Texture::FromSurface(SDL_DuplicateSurface(s), true);
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(low);
+  EXPECT_TRUE(low->low16Bit());
+  // Each channel keeps its top four bits.
+  EXPECT_EQ(low->PixelRgba(0, 0) & 0xf0f0f0f0u, 0x10305070u);
+  EXPECT_EQ(low->PixelRgba(1, 0) & 0xf0f0f0f0u, 0xf00080f0u);
+  EXPECT_EQ(low->PixelRgba(5, 5), 0u);
+}
+
+}  // namespace

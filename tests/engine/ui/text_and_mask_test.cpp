@@ -1,0 +1,156 @@
+// Texts (layout, fonts, the texture cache) and soft masks, on the pixels of drawn frames.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "engine/ui/font.h"
+#include "engine/ui/soft_mask.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/ui_fixture.h"
+
+namespace {
+
+using eng::Vec2;
+
+class UiText : public testing_support::UiTest {
+ protected:
+  void TearDown() override {
+    UiTest::TearDown();
+    eng::FontLibrary::Reset();
+  }
+  eng::Text* MakeText(const std::string& s, Vec2 size) {
+    eng::SceneObject* canvas = MakeCanvas();
+    auto* t = MakeRect("label", canvas, {0, 0}, size)->gameObject().AddComponent<eng::Text>();
+    t->text = s;
+    return t;
+  }
+};
+
+TEST_F(UiText, TextureIsMadeAgainOnlyWhenWhatItShowsChanges) {
+  MakeCamera();
+  eng::Text* t = MakeText("Score 10", {400, 100});
+  t->color = eng::Color(0, 1, 0);
+  t->fontSize = 40;
+  Grab();
+  Grab();
+  EXPECT_EQ(t->renderCount(), 1);
+  t->color = eng::Color(1, 0, 0, 0.5f);  // a fade costs nothing
+  Grab();
+  EXPECT_EQ(t->renderCount(), 1);
+  t->text = "Score 11";
+  Grab();
+  EXPECT_EQ(t->renderCount(), 2);
+  t->fontSize = 30;
+  Grab();
+  EXPECT_EQ(t->renderCount(), 3);
+  Grab();
+  EXPECT_EQ(t->renderCount(), 3);
+  // Drawn in its colour, inside its rectangle.
+  t->color = eng::Color(0, 1, 0);
+  Grab();
+  int green = 0;
+  for (int y = 310; y < 410; ++y)
+    for (int x = 440; x < 840; ++x) green += Pixel(x, y).g > 200;
+  EXPECT_GT(green, 100);
+  EXPECT_EQ(Pixel(430, 360), kBlack);
+}
+
+TEST_F(UiText, LinesBreakAtNewlinesAndWrapAtTheRectangle) {
+  eng::Text* t = MakeText("one two three four five six seven eight", {200, 50});
+  t->fontSize = 24;
+  t->wrap = false;
+  float one = t->preferredHeight();
+  EXPECT_GT(t->preferredWidth(), 200);
+  t->wrap = true;
+  float wrapped = t->preferredHeight();
+  EXPECT_GT(wrapped, 2.5f * one);
+  t->text = "one\ntwo";
+  t->wrap = false;
+  EXPECT_GT(t->preferredHeight(), 1.8f * one);
+  EXPECT_LT(t->preferredHeight(), 2.6f * one);
+  t->lineSpacing = 2;
+  EXPECT_GT(t->preferredHeight(), 2.8f * one);
+  t->text = "";
+  EXPECT_EQ(t->preferredHeight(), 0);
+}
+
+TEST_F(UiText, GlyphsMissingFromTheDisplayFaceComeFromItsFallbacks) {
+  content_.Write("fonts.json", R"({"fonts": {
+    "display": {"file": "LeckerliOne-Regular.ttf", "fallbacks": ["body"]},
+    "body": {"file": "DejaVuSans.ttf"}}})");
+  auto& lib = eng::FontLibrary::Get();
+  const auto& faces = lib.Faces("display");
+  ASSERT_GE(faces.size(), 2u);
+  EXPECT_EQ(faces[0].filename(), "LeckerliOne-Regular.ttf");
+  std::vector<TTF_Font*> open;
+  for (const auto& f : faces) open.push_back(lib.Open(f, 32));
+  eng::TextLayout layout = eng::LayoutText("Go Вперёд", open, 0, 1);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  ASSERT_GE(layout.lines[0].runs.size(), 2u);
+  EXPECT_EQ(layout.lines[0].runs[0].face, 0);
+  EXPECT_EQ(layout.lines[0].runs.back().utf8, "Вперёд");
+  EXPECT_NE(layout.lines[0].runs.back().face, 0);
+
+  EXPECT_TRUE(lib.Knows("display"));
+  EXPECT_FALSE(lib.Knows("comic"));
+  // Malformed bytes do not stop the text.
+  EXPECT_EQ(eng::DecodeUtf8("a\xff" "b").size(), 3u);
+}
+
+class UiMask : public testing_support::UiTest {
+ protected:
+  eng::SoftMask* MakeFader(eng::SoftMaskMode mode, bool hard, float cutOff) {
+    MakeCamera();
+    eng::SceneObject* canvas = MakeCanvas();
+    eng::Image* cover = MakeImage("fader", canvas, {0, 0}, {1000, 200}, eng::Color(1, 0, 0));
+    auto* m = cover->gameObject().AddComponent<eng::SoftMask>();
+    m->mode = mode;
+    m->hardBlend = hard;
+    m->cutOff = cutOff;
+    m->softness = 0.2f;
+    // A child inside the mask is cut the same way.
+    MakeImage("inner", &cover->gameObject(), {0, -150}, {1000, 100}, eng::Color(0, 0, 1));
+    return m;
+  }
+  // Red at a fraction across the 1000 wide cover (x from 140 to 1140).
+  int RedAt(float u) const { return Pixel(static_cast<int>(140 + u * 1000), 360).r; }
+};
+
+TEST_F(UiMask, CutOffSweepsAcrossHardOrSoft) {
+  MakeFader(eng::SoftMaskMode::LeftToRight, true, 0.5f);
+  Grab();
+  EXPECT_EQ(RedAt(0.25f), 0);
+  EXPECT_EQ(RedAt(0.75f), 255);
+  EXPECT_EQ(Pixel(390, 510).b, 0) << "the child is cut too";
+  EXPECT_EQ(Pixel(890, 510).b, 255);
+}
+
+TEST_F(UiMask, SoftEdgeFadesAndTheEndsShowAllOrNothing) {
+  eng::SoftMask* m = MakeFader(eng::SoftMaskMode::LeftToRight, false, 0.5f);
+  Grab();
+  // The soft edge runs from 0.4 to 0.6 of the width at cut-off 0.5.
+  EXPECT_EQ(RedAt(0.3f), 0);
+  EXPECT_NEAR(RedAt(0.5f), 128, 10);
+  EXPECT_EQ(RedAt(0.7f), 255);
+  m->gameObject().AddComponent<eng::Button>();
+  m->cutOff = 0;
+  Grab();
+  EXPECT_EQ(RedAt(0.01f), 255);
+  EXPECT_EQ(engine().BuildReport()["ui"].size(), 1u);
+  m->cutOff = 1;
+  Grab();
+  EXPECT_EQ(RedAt(0.99f), 0);
+  EXPECT_EQ(engine().BuildReport()["ui"].size(), 0u) << "wholly cut away, it is not visible";
+}
+
+TEST_F(UiMask, AlphaModeFadesEvenly) {
+  eng::SoftMask* m = MakeFader(eng::SoftMaskMode::Alpha, false, 0.25f);
+  Grab();
+  EXPECT_NEAR(RedAt(0.1f), 191, 3);
+  EXPECT_NEAR(RedAt(0.9f), 191, 3);
+  m->hardBlend = true;
+  Grab();
+  EXPECT_EQ(RedAt(0.5f), 255);
+}
+
+}  // namespace
