@@ -1,0 +1,101 @@
+#include "tools/assets/atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/assets/file_util.h"
+#include "tools/assets/sprite_packer.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+double Round5(float v) { return std::round(static_cast<double>(v) * 100000.0) / 100000.0; }
+}  // namespace
+
+bool WriteAtlases(const std::string& prefix, float pixelsPerUnit, std::vector<const SpriteImage*> sprites,
+                  const fs::path& outDir, std::vector<std::string>& written, BuildLog& log) {
+  std::sort(sprites.begin(), sprites.end(), [](const SpriteImage* a, const SpriteImage* b) { return a->name < b->name; });
+  std::vector<PackRect> rects;
+  for (const auto* s : sprites) rects.push_back({s->image.width, s->image.height});
+  PackResult packed;
+  std::string error;
+  if (!PackRects(rects, kMaxSheetSize, packed, &error)) {
+    log.Error(prefix + ": " + error);
+    return false;
+  }
+  bool ok = true;
+  for (size_t sheet = 0; sheet < packed.sheets.size(); ++sheet) {
+    std::string name = prefix + "-" + std::to_string(sheet);
+    Image page(packed.sheets[sheet].width, packed.sheets[sheet].height);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      const PackPlacement& at = packed.placements[i];
+      if (at.sheet != static_cast<int>(sheet)) continue;
+      const Image& img = sprites[i]->image;
+      for (int y = 0; y < img.height; ++y)
+        std::memcpy(&page.pixels[static_cast<size_t>(at.y + y) * page.width + at.x],
+                    &img.pixels[static_cast<size_t>(y) * img.width], static_cast<size_t>(img.width) * 4);
+      list.push_back({{"name", sprites[i]->name}, {"x", at.x}, {"y", at.y}, {"w", img.width}, {"h", img.height},
+                      {"pivotX", Round5(sprites[i]->pivotX)}, {"pivotY", Round5(sprites[i]->pivotY)}});
+    }
+    nlohmann::ordered_json side = {{"sheet", name}, {"pixelsPerUnit", pixelsPerUnit}, {"width", page.width},
+                                   {"height", page.height}, {"sprites", std::move(list)}};
+    std::string err;
+    if (!SavePng(page, outDir / (name + ".png"), &err) ||
+        (WriteFileIfChanged(outDir / (name + ".json"), side.dump(1) + "\n", &err), !err.empty())) {
+      log.Error(prefix + ": " + err);
+      ok = false;
+      continue;
+    }
+    written.push_back(name + ".png");
+    written.push_back(name + ".json");
+  }
+  // A build with fewer sheets than the last one must not leave the old numbers behind: the game
+  // reads sheets until the first missing number.
+  for (size_t n = packed.sheets.size(); n < 64; ++n) {
+    std::error_code ec;
+    std::string name = prefix + "-" + std::to_string(n);
+    bool any = fs::remove(outDir / (name + ".png"), ec);
+    any = fs::remove(outDir / (name + ".json"), ec) || any;
+    if (!any) break;
+  }
+  return ok;
+}
+
+std::optional<AtlasSheet> ReadAtlasJson(const fs::path& path, std::string* error) {
+  auto text = ReadFileBytes(path);
+  if (!text) {
+    if (error) *error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object() || !j.contains("sprites") || !j["sprites"].is_array()) {
+    if (error) *error = path.string() + ": not a sprite sheet description";
+    return std::nullopt;
+  }
+  AtlasSheet sheet;
+  sheet.sheet = j.value("sheet", path.stem().string());
+  sheet.pixelsPerUnit = j.value("pixelsPerUnit", 200.0f);
+  sheet.width = j.value("width", 0);
+  sheet.height = j.value("height", 0);
+  for (const auto& s : j["sprites"]) {
+    if (!s.is_object()) continue;
+    AtlasSprite a;
+    a.name = s.value("name", "");
+    a.x = s.value("x", 0);
+    a.y = s.value("y", 0);
+    a.w = s.value("w", 0);
+    a.h = s.value("h", 0);
+    a.pivotX = s.value("pivotX", 0.5f);
+    a.pivotY = s.value("pivotY", 0.5f);
+    sheet.sprites.push_back(std::move(a));
+  }
+  return sheet;
+}
+
+}  // namespace tools
