@@ -34,6 +34,8 @@ Analytics& Analytics::Get() {
 
 void Analytics::Install(std::unique_ptr<Analytics> service) { Services::Set<Analytics>(std::move(service)); }
 
+void Analytics::ResetForTests() { Services::Set<Analytics>(std::unique_ptr<Analytics>()); }
+
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, bool enabled)
     : file_(std::move(file)), enabled_(enabled) {}
 

@@ -31,6 +31,8 @@ class Analytics {
   // is installed).
   static Analytics& Get();
   static void Install(std::unique_ptr<Analytics> service);
+  // Drops the live service; the next Get() makes a fresh one (tests only).
+  static void ResetForTests();
 
  protected:
   virtual void Send(const AnalyticsEvent& event) {}

@@ -67,6 +67,8 @@ RemoteConfig& RemoteConfig::Get() {
 
 void RemoteConfig::Install(std::unique_ptr<RemoteConfig> service) { Services::Set<RemoteConfig>(std::move(service)); }
 
+void RemoteConfig::ResetForTests() { Services::Set<RemoteConfig>(std::unique_ptr<RemoteConfig>()); }
+
 std::optional<std::map<std::string, int, std::less<>>> ParseConfigValues(std::string_view text, std::string_view file) {
   nlohmann::json doc;
   try {

@@ -44,6 +44,8 @@ class RemoteConfig {
   // The live service, kept in platform::Services (one with no values until one is installed).
   static RemoteConfig& Get();
   static void Install(std::unique_ptr<RemoteConfig> service);
+  // Drops the live service; the next Get() makes a fresh one (tests only).
+  static void ResetForTests();
 
  protected:
   // Delivers the answer to every subscriber on the main thread: at the next frame when an

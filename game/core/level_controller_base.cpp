@@ -1,0 +1,16 @@
+#include "game/core/level_controller_base.h"
+
+#include "engine/scene/reflection.h"
+
+namespace game {
+
+TC_REGISTER_COMPONENT(LevelControllerBase) {
+  t.Field("eliminatorLevel", &LevelControllerBase::eliminatorLevel)
+      .Field("bombs1Sculls", &LevelControllerBase::bombs1Sculls)
+      .Field("bombs2Sculls", &LevelControllerBase::bombs2Sculls)
+      .Field("bombs3Sculls", &LevelControllerBase::bombs3Sculls)
+      .Field("bombsMedal", &LevelControllerBase::bombsMedal)
+      .Method("ActionAfterLevelOpens", &LevelControllerBase::ActionAfterLevelOpens);
+}
+
+}  // namespace game
