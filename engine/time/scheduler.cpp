@@ -100,7 +100,8 @@ bool Scheduler::IsPendingAny(const Component* owner) const {
 
 void Scheduler::RunHeap(std::vector<HeapItem>& heap, double now, uint64_t seqLimit) {
   // Items pushed during this run carry seq >= seqLimit; they wait for the next frame.
-  std::vector<HeapItem> deferred;
+  std::vector<HeapItem>& deferred = deferred_;
+  deferred.clear();
   // A hair of slack: clocks that add up 1/60 s steps land a rounding error short of round moments.
   const double kSlack = 1e-7;
   while (!heap.empty() && heap.front().due <= now + kSlack) {

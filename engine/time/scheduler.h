@@ -67,6 +67,7 @@ class Scheduler {
   std::vector<Entry> entries_;
   std::vector<uint32_t> free_;
   std::vector<HeapItem> gameHeap_, realHeap_;
+  std::vector<HeapItem> deferred_;  // kept between runs, so that a late repeating call costs no allocation
   uint64_t seq_ = 0;
   size_t live_ = 0;
   double gameNow_ = 0, realNow_ = 0;
