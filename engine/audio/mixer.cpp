@@ -157,7 +157,7 @@ bool Mixer::LoadSettings(const nlohmann::json& doc, std::string_view file, std::
 
 void Mixer::LoadSettings(Resources& resources) {
   if (!resources.Exists("mixer.json")) {
-    Log::Warn("mixer.json not found in ", resources.root().string(), ": every sound group plays at full volume");
+    Log::Info("mixer.json not found in ", resources.root().string(), ": every sound group plays at full volume");
     return;
   }
   std::string error;

@@ -180,7 +180,9 @@ VoiceId OpenAlBackend::Play(const SoundClipRef& clip, const VoiceParams& params,
   }
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   Apply(source, params);
-  if (offsetSeconds > 0) alSourcef(source, AL_SEC_OFFSET, static_cast<float>(std::min(offsetSeconds, clip->length())));
+  // An offset at or past the end is refused by the device; the last sample frame is the latest start.
+  const double lastStart = std::max(0.0, clip->length() - 1.0 / clip->rate());
+  if (offsetSeconds > 0) alSourcef(source, AL_SEC_OFFSET, static_cast<float>(std::min(offsetSeconds, lastStart)));
   alSourcePlay(source);
   CheckError("starting a sound");
   VoiceId id = nextVoice_++;
@@ -217,7 +219,9 @@ void OpenAlBackend::SetParams(VoiceId voice, const VoiceParams& params) {
 void OpenAlBackend::Seek(VoiceId voice, double seconds) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
-  alSourcef(it->second.source, AL_SEC_OFFSET, static_cast<float>(std::clamp(seconds, 0.0, it->second.clip->length())));
+  const SoundClipRef& clip = it->second.clip;
+  const double lastStart = std::max(0.0, clip->length() - 1.0 / clip->rate());
+  alSourcef(it->second.source, AL_SEC_OFFSET, static_cast<float>(std::clamp(seconds, 0.0, lastStart)));
   CheckError("moving a sound's position");
 }
 
