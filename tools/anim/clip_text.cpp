@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "game/animation/animation_parser.h"
+
 namespace tools {
 
 const ClipSequence* ClipText::Find(std::string_view name) const {
@@ -262,6 +264,30 @@ nlohmann::ordered_json ClipToJson(const ClipText& clip) {
   return {{"sequences", std::move(seqs)}};
 }
 
-std::optional<ClipError> ReadClipForTools(std::string_view text, ClipText& out) { return ParseClipText(text, out); }
+// The game's own reader: the tools accept and refuse exactly what the game does.
+std::optional<ClipError> ReadClipForTools(std::string_view text, ClipText& out) {
+  try {
+    out = {};
+    for (auto& [name, sequence] : game::ParseMovieClipSequences(text, "clip")) {
+      ClipSequence& s = out.sequences.emplace_back();
+      s.name = name;
+      for (const auto& frame : sequence._frames) {
+        ClipFrame& f = s.frames.emplace_back();
+        for (const auto& p : frame._parts)
+          f.parts.push_back({p._name, p._x, p._y, p._rotation, p._alpha, p._scaleX, p._scaleY, p._s});
+      }
+    }
+    return std::nullopt;
+  } catch (const game::AnimationDataError& e) {
+    const auto& where = e.where();
+    ClipError error;
+    if (where.sequenceIndex >= 0)
+      error.place.sequence = where.sequence.empty() ? "#" + std::to_string(where.sequenceIndex) : where.sequence;
+    error.place.frame = where.frame;
+    error.place.part = where.part;
+    error.message = e.problem();
+    return error;
+  }
+}
 
 }  // namespace tools

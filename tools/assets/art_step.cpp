@@ -45,8 +45,8 @@ void RenderArt(BuildContext& ctx, const ArtFile& file, const std::string& hash) 
   for (const auto& w : local.warnings()) ctx.log.Warn(w);
   std::string dir = CacheDir(file.rel);
   std::error_code ec;
-  fs::remove_all(ctx.out / dir, ec);
   if (!ok) {
+    fs::remove_all(ctx.out / dir, ec);
     ctx.manifest.Forget("art:" + file.rel);
     return;
   }
@@ -68,12 +68,18 @@ void RenderArt(BuildContext& ctx, const ArtFile& file, const std::string& hash) 
                      {"sd", {rendered.sd[i].pivotX, rendered.sd[i].pivotY}}});
   }
   std::string err;
-  if (!WriteFileAtomic(ctx.out / (dir + "/index.json"), index.dump() + "\n", &err)) {
+  WriteFileIfChanged(ctx.out / (dir + "/index.json"), index.dump() + "\n", &err);
+  if (!err.empty()) {
     ctx.log.Error(file.rel + ": " + err);
     ctx.manifest.Forget("art:" + file.rel);
     return;
   }
   entry.outputs.push_back(dir + "/index.json");
+  // Sprites the picture no longer draws; the others were only rewritten if they changed.
+  for (const auto& e : fs::directory_iterator(ctx.out / dir, ec)) {
+    std::string name = dir + "/" + e.path().filename().string();
+    if (std::find(entry.outputs.begin(), entry.outputs.end(), name) == entry.outputs.end()) fs::remove(e.path(), ec);
+  }
   ctx.manifest.Record("art:" + file.rel, std::move(entry));
   ctx.rebuilt++;
 }

@@ -83,17 +83,13 @@ std::optional<StepToken> ParseStepToken(const std::string& token, const std::vec
   std::vector<std::string> parts;
   std::stringstream ss(body);
   for (std::string p; std::getline(ss, p, '+');) parts.push_back(p);
-  bool allHits = !hitNames.empty() && std::all_of(parts.begin(), parts.end(), [&](const std::string& p) {
-    return std::find(hitNames.begin(), hitNames.end(), p) != hitNames.end();
-  });
-  if (allHits) {
-    t.kind = StepToken::Kind::Hits;
-    t.hits = parts;
-    return t;
-  }
-  t.kind = StepToken::Kind::Notes;
+  auto isHit = [&](const std::string& p) { return std::find(hitNames.begin(), hitNames.end(), p) != hitNames.end(); };
+  size_t hitCount = 0;
   for (const auto& p : parts) {
-    if (!p.empty() && p[0] == ':') {
+    if (isHit(p)) {
+      ++hitCount;
+      t.hits.push_back(p);
+    } else if (!p.empty() && p[0] == ':') {
       auto chord = ParseChord(p.substr(1), error);
       if (!chord) return std::nullopt;
       t.notes.insert(t.notes.end(), chord->begin(), chord->end());
@@ -104,6 +100,11 @@ std::optional<StepToken> ParseStepToken(const std::string& token, const std::vec
       return std::nullopt;
     }
   }
+  if (hitCount > 0 && hitCount < parts.size()) {
+    error = "a step plays either notes or the kit's hits, not both";
+    return std::nullopt;
+  }
+  t.kind = hitCount > 0 ? StepToken::Kind::Hits : StepToken::Kind::Notes;
   return t;
 }
 

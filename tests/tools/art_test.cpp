@@ -1,0 +1,148 @@
+// Art naming rules, sprite cutting and sheet packing.
+#include <algorithm>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+#include "tools/assets/art_sources.h"
+#include "tools/assets/sprite_packer.h"
+#include "tools/assets/svg_render.h"
+
+namespace {
+
+std::string Svg(const std::string& body) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-100 -100 200 200\">" + body + "</svg>";
+}
+
+std::vector<std::string> SpriteNames(const std::string& clip, const std::string& body, std::vector<std::string>* errors = nullptr) {
+  tools::ArtFile file{"x.svg", clip.empty() ? "art/ui/hud_x.svg" : "art/" + clip + "/" + clip + ".svg", clip, false, {}};
+  if (clip.empty()) file.path = "art/ui/hud_x.svg";
+  tools::BuildLog log;
+  tools::ReadArtSprites(file, Svg(body), log);
+  if (errors) *errors = log.errors();
+  std::vector<std::string> names;
+  for (const auto& s : file.sprites) names.push_back(s.name);
+  return names;
+}
+
+TEST(ArtNaming, GroupsBecomeSpritesByTheClipRules) {
+  const std::string dot = "<circle r=\"5\"/>";
+  EXPECT_EQ(SpriteNames("lamp", "<g id=\"part-0\">" + dot + "</g><g id=\"part-12-bloodPart\">" + dot + "</g>"),
+            (std::vector<std::string>{"lamp_0", "lamp_12_bloodPart"}));
+  EXPECT_EQ(SpriteNames("rock", "<g id=\"static\">" + dot + "</g>"), (std::vector<std::string>{"rock_staticMovieClip"}));
+  EXPECT_EQ(SpriteNames("", "<g id=\"hud_pause\">" + dot + "</g><g>" + dot + "</g>"),
+            (std::vector<std::string>{"hud_pause"}));
+  EXPECT_EQ(SpriteNames("", dot), (std::vector<std::string>{"hud_x"}));  // no ided group: the file is the sprite
+}
+
+TEST(ArtNaming, RefusesGroupsThatBreakTheRules) {
+  const std::string dot = "<circle r=\"5\"/>";
+  struct Case {
+    std::string clip, body, what;
+  } cases[] = {
+      {"lamp", "<g id=\"part_3\">" + dot + "</g>", "group \"part_3\": expected \"part-<N>\""},
+      {"lamp", "<g id=\"part-1\">" + dot + "</g><g id=\"part-1-bloodPart\">" + dot + "</g>", "part 1 is drawn twice"},
+      {"rock", "<g id=\"static\">" + dot + "</g><g id=\"part-0\">" + dot + "</g>", "a static clip has only"},
+      {"lamp", "<g id=\"stand\">" + dot + "</g>", "no group id=\"part-<N>\""},
+      {"", "<g id=\"pause\">" + dot + "</g>", "needs an underscore"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> errors;
+    SpriteNames(c.clip, c.body, &errors);
+    ASSERT_FALSE(errors.empty()) << c.body;
+    EXPECT_NE(errors[0].find(c.what), std::string::npos) << errors[0];
+  }
+  std::string why;
+  EXPECT_FALSE(tools::IsValidClipName("green_monster", &why));
+  EXPECT_EQ(why, "a clip name holds no underscore");
+  EXPECT_TRUE(tools::IsValidClipName("greenMonster2"));
+}
+
+TEST(ArtNaming, ScanNamesTheFolderOfABadClip) {
+  testing_support::TempDir dir;
+  dir.Write("art/green_monster/green_monster.svg", Svg("<g id=\"part-0\"><circle r=\"5\"/></g>"));
+  dir.Write("art/lamp/other.svg", Svg(""));
+  tools::BuildLog log;
+  auto scan = tools::ScanArt(dir.path(), log);
+  auto errors = log.errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "art/green_monster: a clip name holds no underscore");
+  EXPECT_EQ(errors[1], "art/lamp: the clip's picture must be lamp.svg");
+  EXPECT_TRUE(scan.files.empty());
+}
+
+TEST(ArtRender, CutsEachPartToItsInkWithThePivotAtTheOrigin) {
+  // A 40 x 20 block from (-10, -10): its origin sits a quarter of the way in from the left and
+  // half way up. With 2 px of padding the HD sprite is 44 x 24; SD is half the art plus padding.
+  tools::ArtFile file{"x.svg", "art/t/t.svg", "t", false, {{"part-0", "t_0", false}, {"part-1", "t_1", false}}};
+  std::string svg = Svg(
+      "<g id=\"part-0\"><rect x=\"-10\" y=\"-10\" width=\"40\" height=\"20\" fill=\"red\"/></g>"
+      "<g id=\"part-1\" opacity=\"0.5\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"blue\"/></g>");
+  tools::RenderedArt out;
+  tools::BuildLog log;
+  ASSERT_TRUE(tools::RenderArtFile(file, svg, out, log)) << (log.errors().empty() ? "" : log.errors()[0]);
+  ASSERT_EQ(out.hd.size(), 2u);
+  EXPECT_EQ(out.hd[0].image.width, 44);
+  EXPECT_EQ(out.hd[0].image.height, 24);
+  EXPECT_FLOAT_EQ(out.hd[0].pivotX, 12.0f / 44);
+  EXPECT_FLOAT_EQ(out.hd[0].pivotY, 12.0f / 24);
+  EXPECT_EQ(out.sd[0].image.width, 24);
+  EXPECT_EQ(out.sd[0].image.height, 14);
+  EXPECT_FLOAT_EQ(out.sd[0].pivotX, 7.0f / 24);
+  // A translucent group lies where it is drawn too (librsvg reports such groups' bounds oddly).
+  EXPECT_EQ(out.hd[1].image.width, 24);
+  EXPECT_FLOAT_EQ(out.hd[1].pivotX, 2.0f / 24);
+  EXPECT_FLOAT_EQ(out.hd[1].pivotY, 22.0f / 24);
+  // Padding stays clear; the ink starts right inside it.
+  const auto& img = out.hd[0].image;
+  EXPECT_EQ(img.pixels[1 * img.width + 1] >> 24, 0u);
+  EXPECT_EQ(img.pixels[2 * img.width + 2] >> 24, 0xffu);
+}
+
+TEST(ArtRender, KeepsBlurredEdgesThatTheInkBoxMisses) {
+  tools::ArtFile file{"x.svg", "art/t/t.svg", "t", false, {{"part-0", "t_0", false}}};
+  std::string svg = Svg(
+      "<defs><filter id=\"b\" x=\"-1\" y=\"-1\" width=\"3\" height=\"3\"><feGaussianBlur stdDeviation=\"6\"/></filter></defs>"
+      "<g id=\"part-0\"><circle r=\"20\" fill=\"white\" filter=\"url(#b)\"/></g>");
+  tools::RenderedArt out;
+  tools::BuildLog log;
+  ASSERT_TRUE(tools::RenderArtFile(file, svg, out, log));
+  EXPECT_GT(out.hd[0].image.width, 40 + 2 * 12);
+  EXPECT_NEAR(out.hd[0].pivotX, 0.5f, 0.02f);
+}
+
+TEST(SpritePacker, NeverOverlapsAndKeepsToTheSheetLimit) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> side(1, 700);
+  std::vector<tools::PackRect> rects(900);
+  for (auto& r : rects) r = {side(rng), side(rng)};
+  rects.push_back({1024, 1024});
+  const int limit = 1024;
+  tools::PackResult out;
+  ASSERT_TRUE(tools::PackRects(rects, limit, out));
+  ASSERT_GT(out.sheets.size(), 1u);
+  for (const auto& s : out.sheets) {
+    EXPECT_LE(s.width, limit);
+    EXPECT_LE(s.height, limit);
+  }
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const auto& a = out.placements[i];
+    ASSERT_GE(a.sheet, 0);
+    EXPECT_GE(a.x, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(a.x + rects[i].w, out.sheets[a.sheet].width);
+    EXPECT_LE(a.y + rects[i].h, out.sheets[a.sheet].height);
+    for (size_t k = i + 1; k < rects.size(); ++k) {
+      const auto& b = out.placements[k];
+      if (a.sheet != b.sheet) continue;
+      bool apart = a.x + rects[i].w <= b.x || b.x + rects[k].w <= a.x || a.y + rects[i].h <= b.y || b.y + rects[k].h <= a.y;
+      ASSERT_TRUE(apart) << "rects " << i << " and " << k << " overlap";
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(tools::PackRects({{1025, 10}}, limit, out, &error));
+  EXPECT_NE(error.find("does not fit"), std::string::npos);
+}
+
+}  // namespace
