@@ -25,9 +25,13 @@ void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
 }
 
 void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color) {
-  Vertex2 v[4];
-  for (int i = 0; i < 4; ++i) v[i] = {pos[i], uv[i], color};
-  Polygon(texture, v, 4);
+  Switch(texture);
+  const int base = static_cast<int>(vertices_.size());
+  const SDL_Color c = ToSdlColor(color);
+  for (int i = 0; i < 4; ++i) vertices_.push_back({{pos[i].x, pos[i].y}, c, {uv[i].x, uv[i].y}});
+  const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+  indices_.insert(indices_.end(), quad, quad + 6);
+  totalTriangles_ += 2;
 }
 
 void GeometryBatch::Flush() {

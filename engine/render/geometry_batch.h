@@ -36,6 +36,11 @@ class GeometryBatch {
 
   size_t triangles() const { return totalTriangles_; }
   SDL_Renderer* renderer() const { return renderer_; }
+  // A batch kept from frame to frame keeps its buffers' room.
+  void SetRenderer(SDL_Renderer* renderer) {
+    Flush();
+    renderer_ = renderer;
+  }
 
  private:
   void Switch(Texture* texture);

@@ -169,6 +169,7 @@ void RenderSystem::SetIcon() {
 }
 
 void RenderSystem::CloseRenderer() {
+  batch_.SetRenderer(nullptr);
   if (renderer_) {
     Texture::RendererDestroyed(renderer_);
     SDL_DestroyRenderer(renderer_);
@@ -232,7 +233,8 @@ void RenderSystem::DrawFrame() {
   SDL_Color c = ToSdlColor(bg);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_RenderClear(renderer_);
-  GeometryBatch batch(renderer_);
+  GeometryBatch& batch = batch_;
+  batch.SetRenderer(renderer_);
   if (cam) {
     Vec2 center = cam->center();
     Rect view{center.x - cam->viewWidth() / 2, center.y - cam->viewHeight() / 2, cam->viewWidth(), cam->viewHeight()};

@@ -70,6 +70,7 @@ class RenderSystem final : public EngineSystem {
   bool videoInit_ = false;
   int maxTextureSize_ = 16384;
   WorldDrawList drawList_;
+  GeometryBatch batch_;
 };
 
 }  // namespace eng

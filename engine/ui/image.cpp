@@ -10,7 +10,7 @@ namespace eng {
 
 TC_REGISTER_COMPONENT_BASE(Image, Graphic) {
   t.Field("sprite", &Image::sprite)
-      .Field("type", &Image::type)
+      .Field("imageType", &Image::type)
       .Field("preserveAspect", &Image::preserveAspect)
       .Field("fillCenter", &Image::fillCenter);
 }

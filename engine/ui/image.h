@@ -1,5 +1,6 @@
 #pragma once
-// A picture of an interface tree, stretched over its rectangle (Simple), or drawn Sliced: the
+// A picture of an interface tree, stretched over its rectangle (Simple), or drawn Sliced (scene
+// field "imageType", as "type" names the component): the
 // sprite's borders keep their size and the middle stretches. Without a sprite it is a flat
 // rectangle of its colour.
 #include "engine/render/sprite.h"
