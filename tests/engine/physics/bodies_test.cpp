@@ -76,6 +76,35 @@ TEST_F(PhysicsTest, ChildShapesBelongToTheParentsBodyPlacedAndScaled) {
   EXPECT_NEAR(Vec2::Distance(Pos(left), Pos(right)), 2.0f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AShapeAddedBeforeItsBodyJoinsItAndMaterialsBounce) {
+  for (float bounciness : {0.0f, 0.8f}) {
+    SCOPED_TRACE(bounciness);
+    SceneObject* floor = StaticBox("floor", {0, 0}, {4, 1});
+    floor->GetComponent<Collider>()->material.bounciness = bounciness;
+    SceneObject* ball = Object("ball", {0, 3});
+    auto* shape = ball->AddComponent<CircleCollider>();
+    shape->radius = 0.25f;
+    RigidBody* rb = ball->AddComponent<RigidBody>();
+    EXPECT_EQ(shape->attachedRigidbody(), rb);
+    float highest = 0;
+    bool landed = false;
+    for (int i = 0; i < 180; ++i) {
+      Frames(1);
+      if (rb->velocity().y > 0) landed = true;
+      if (landed) highest = std::max(highest, Pos(ball).y);
+    }
+    if (bounciness > 0) {
+      // Bounciness 0.8 keeps 0.64 of the drop height (2.25 above the floor's top).
+      EXPECT_NEAR(highest - 0.75f, 0.64f * 2.25f, 0.15f);
+    } else {
+      EXPECT_LT(highest, 0.8f);
+    }
+    Destroy(floor);
+    Destroy(ball);
+    Frames(1);
+  }
+}
+
 TEST_F(PhysicsTest, ReparentingMovesShapesBetweenBodies) {
   SceneObject* a = Object("a", {0, 0});
   RigidBody* ra = a->AddComponent<RigidBody>();
