@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/time/time.h"
 #include "game/core/constants.h"
+#include "game/core/game_manager.h"
 #include "tests/game/animation/clip_test_support.h"
 
 namespace game {
@@ -104,6 +105,22 @@ TEST_F(ControllerTest, InitReadsPartIdsTintsBloodPartsAndKeepsASceneOrder) {
   scene->spriteOrderForAnimation = 50;
   ASSERT_TRUE(scene->Init(3, false));
   EXPECT_EQ(scene->spriteOrderForAnimation, 50);
+}
+
+TEST_F(ControllerTest, BloodPartsTakeTheGameWideBloodColour) {
+  GameManager manager;
+  manager.bloodColor = Constants::BLOOD_COLOR;
+  GameManager::instance = &manager;
+  AnimationsStorage::InitAnimationFromString(kLamp, "lamp");
+  eng::SceneObject* root = eng::SceneObject::Create("lamp");
+  AddPart(root, "2", "lamp_2_bloodPart");
+  auto* c = root->AddComponent<AnimationMovieClipController>();
+  bool ready = c->Init(0, false);
+  c->SetConcreteFrame("parts", 0);
+  GameManager::instance = nullptr;
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(c->animationChildDataArray[0].partColor, Constants::BLOOD_COLOR.WithAlpha(0));
+  EXPECT_EQ(Part(c, "2")->color, Constants::BLOOD_COLOR.WithAlpha(0));  // the glow is transparent in "parts"
 }
 
 TEST_F(ControllerTest, AControllerNobodySetsUpSetsItselfUpWhenItStarts) {
@@ -361,6 +378,16 @@ TEST_F(ControllerTest, ACallbackMayStartAnotherSequence) {
   EXPECT_FLOAT_EQ(X(c), 2);
   Frames(3);
   EXPECT_EQ(events.size(), 3u);
+
+  // A sequence started from a callback without callbacks of its own does not inherit that one.
+  int firstEnds = 0;
+  c->PlayAnimation("count2", [&] {
+    ++firstEnds;
+    c->PlayAnimation("count2", nullptr, false, false, 1, kEveryFrame);
+  }, false, false, 1, kEveryFrame);
+  Frames(6);
+  EXPECT_EQ(firstEnds, 1);
+  EXPECT_FALSE(c->isPlaying());
 }
 
 TEST_F(ControllerTest, ACallbackMayDestroyTheActor) {
