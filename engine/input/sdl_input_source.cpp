@@ -34,6 +34,9 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
   auto mouseButton = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; };
   switch (e.type) {
     case SDL_QUIT: out.push_back({InputEvent::Quit}); break;
+    // The system sending the application to the background (or back) counts as losing focus.
+    case SDL_APP_WILLENTERBACKGROUND: out.push_back({InputEvent::FocusLost}); break;
+    case SDL_APP_DIDENTERFOREGROUND: out.push_back({InputEvent::FocusGained}); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({InputEvent::FocusLost}); break;

@@ -4,6 +4,6 @@
 
 namespace game {
 
-TC_REGISTER_COMPONENT(GraphicIgnoreRaycast) { t.Field("AcceptMouse", &GraphicIgnoreRaycast::AcceptMouse); }
+TC_REGISTER_COMPONENT_BASE(GraphicIgnoreRaycast, eng::RaycastFilter) { t.Field("AcceptMouse", &GraphicIgnoreRaycast::AcceptMouse); }
 
 }  // namespace game
