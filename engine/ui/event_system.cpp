@@ -65,7 +65,8 @@ bool OnScreen(const UiTree& tree, const UiNode& n) {
   const ScreenState& s = Engine::Get().screen();
   Rect r = NodeScreenRect(n);
   Rect window{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
-  return r.w > 0 && r.h > 0 && r.Overlaps(window);
+  // Scrolled out of a clipping rectangle counts as out of sight.
+  return r.w > 0 && r.h > 0 && r.Overlaps(window) && tree.InsideClips(n.mask, n.toScreen.Apply(n.rect.center()));
 }
 
 // Every canvas that is drawn: screen-space ones bottom first, then world-space ones.
@@ -105,7 +106,8 @@ UiEventSystem::Hit UiEventSystem::Raycast(Vec2 screen) {
     UiTree tree;
     tree.Build(*c);
     for (auto n = tree.nodes.rbegin(); n != tree.nodes.rend(); ++n)
-      if (Catches(*n) && Inside(*n, screen) && FiltersPass(n->object, *c, screen)) return {n->object, c};
+      if (Catches(*n) && Inside(*n, screen) && tree.InsideClips(n->mask, screen) && FiltersPass(n->object, *c, screen))
+        return {n->object, c};
   }
   return {};
 }

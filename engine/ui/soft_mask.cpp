@@ -6,6 +6,8 @@
 
 namespace eng {
 
+TC_REGISTER_COMPONENT(RectMask) {}
+
 TC_REGISTER_COMPONENT(SoftMask) {
   t.Field("cutOff", &SoftMask::cutOff)
       .Field("hardBlend", &SoftMask::hardBlend)
@@ -81,6 +83,18 @@ float SoftMask::Coverage(const Rect& rect, Vec2 local) const {
 }
 
 void SoftMask::Cut(const UiMaskNode& node, const std::vector<Vertex2>& polygon, std::vector<std::vector<Vertex2>>& out) {
+  if (!node.mask) {
+    // A clipping rectangle: keep what lies inside its four sides.
+    std::vector<MaskedVertex> a, b;
+    for (const Vertex2& v : polygon) a.push_back({v, Sweep(SoftMaskMode::LeftToRight, node.rect, node.fromScreen.Apply(v.pos))});
+    Keep(a, 0, true, b);
+    Keep(b, 1, false, a);
+    for (auto& mv : a) mv.m = Sweep(SoftMaskMode::BottomToTop, node.rect, node.fromScreen.Apply(mv.v.pos));
+    Keep(a, 0, true, b);
+    Keep(b, 1, false, a);
+    if (!a.empty()) out.push_back(Strip(a));
+    return;
+  }
   const SoftMask& mask = *node.mask;
   float c = mask.clampedCutOff();
   if (c >= 1) return;

@@ -32,8 +32,12 @@ class SoftMask : public Component {
   // How much of a point of the mask's own space is shown, 0..1.
   float Coverage(const Rect& rect, Vec2 local) const;
   // Cuts a convex polygon (window pixels) into the shown pieces, with their alpha lowered where
-  // the edge is soft.
+  // the edge is soft. Also does the clipping of a RectMask node.
   static void Cut(const UiMaskNode& node, const std::vector<Vertex2>& polygon, std::vector<std::vector<Vertex2>>& out);
 };
+
+// Clips what its object and the objects under it draw to its rectangle (a scrolling list, a
+// credits roll); pointer presses outside the rectangle do not reach them either.
+class RectMask : public Component {};
 
 }  // namespace eng

@@ -40,8 +40,12 @@ void UiTree::Visit(SceneObject& o, const Affine2& parentToScreen, const Rect& pa
       toScreen = parentToScreen * Affine2::TRS(t.localPosition().xy(), t.localRotation(), {s.x, s.y});
     }
   }
+  if (RectMask* clip = o.GetComponent<RectMask>(); clip && clip->isActiveAndEnabled()) {
+    masks.push_back({nullptr, clip, toScreen.Inverse(), rect, mask});
+    mask = static_cast<int>(masks.size()) - 1;
+  }
   if (SoftMask* m = o.GetComponent<SoftMask>(); m && m->isActiveAndEnabled()) {
-    masks.push_back({m, toScreen.Inverse(), rect, mask});
+    masks.push_back({m, nullptr, toScreen.Inverse(), rect, mask});
     mask = static_cast<int>(masks.size()) - 1;
   }
   nodes.push_back({&o, toScreen, rect, mask});
@@ -51,8 +55,14 @@ void UiTree::Visit(SceneObject& o, const Affine2& parentToScreen, const Rect& pa
 
 bool UiTree::FullyMasked(int mask) const {
   for (int m = mask; m >= 0; m = masks[m].parent)
-    if (masks[m].mask->HidesAll()) return true;
+    if (masks[m].mask && masks[m].mask->HidesAll()) return true;
   return false;
+}
+
+bool UiTree::InsideClips(int mask, Vec2 screen) const {
+  for (int m = mask; m >= 0; m = masks[m].parent)
+    if (masks[m].clip && !masks[m].rect.Contains(masks[m].fromScreen.Apply(screen))) return false;
+  return true;
 }
 
 }  // namespace eng

@@ -10,10 +10,12 @@
 namespace eng {
 
 class Canvas;
+class RectMask;
 class SoftMask;
 
 struct UiMaskNode {
-  SoftMask* mask;
+  SoftMask* mask;      // a soft mask, or null for a
+  RectMask* clip;      // rectangle that clips what lies outside it
   Affine2 fromScreen;  // window pixels to the mask's own space
   Rect rect;           // the mask's rectangle in its own space
   int parent;          // the mask around this one, or -1
@@ -40,6 +42,8 @@ class UiTree {
 
   // True when a mask in the chain hides everything (cut off completely).
   bool FullyMasked(int mask) const;
+  // False when a clipping rectangle in the chain leaves the window point out.
+  bool InsideClips(int mask, Vec2 screen) const;
 
  private:
   void Visit(SceneObject& o, const Affine2& toScreen, const Rect& rect, int mask, bool root);

@@ -153,4 +153,24 @@ TEST_F(UiMask, AlphaModeFadesEvenly) {
   EXPECT_EQ(RedAt(0.5f), 255);
 }
 
+TEST_F(UiMask, ClippingRectangleCutsDrawingAndPresses) {
+  MakeCamera();
+  eng::SceneObject* canvas = MakeCanvas();
+  auto* window = MakeRect("list", canvas, {0, 0}, {200, 100});
+  window->gameObject().AddComponent<eng::RectMask>();
+  MakeButton("row", &window->gameObject(), {0, 0}, {400, 400}, eng::Color(1, 0, 0));
+  Grab();
+  EXPECT_EQ(Pixel(640, 360), kRed);
+  EXPECT_EQ(Pixel(735, 405), kRed);
+  EXPECT_EQ(Pixel(745, 360), kBlack);
+  EXPECT_EQ(Pixel(640, 420), kBlack);
+  Click({800, 360});
+  EXPECT_TRUE(clicks_.empty()) << "the row's part outside the list takes no press";
+  Click({700, 380});
+  EXPECT_EQ(clicks_, std::vector<std::string>{"row"});
+  // A row scrolled wholly out of the list is out of sight for scripts and reports.
+  window->transform().GetChild(0)->SetLocalPosition({0, 600, 0});
+  EXPECT_EQ(engine().BuildReport()["ui"].size(), 0u);
+}
+
 }  // namespace
