@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/render/texture.h"
 #include "engine/scene/reflection.h"
 #include "engine/ui/canvas.h"
@@ -68,6 +69,8 @@ void Text::Refresh(const Key& key) {
   if (SDL_Surface* s = RasterizeText(layout, faces, key.align)) {
     texture_ = Texture::FromSurface(s);
     ++renders_;
+  } else if (layout.width > 0 && layout.height > 0) {
+    Log::Warn("text \"", name(), "\" (", layout.width, "x", layout.height, " pixels) is too large to draw");
   }
 }
 

@@ -149,6 +149,10 @@ TextLayout LayoutText(const std::string& utf8, const std::vector<TTF_Font*>& fac
 
 SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int align) {
   if (layout.width <= 0 || layout.height <= 0) return nullptr;
+  // A text no screen could show (a runaway size or length) is not worth gigabytes of pixels.
+  if (layout.width > 16384 || layout.height > 16384 ||
+      static_cast<long long>(layout.width) * layout.height > 32LL * 1024 * 1024)
+    return nullptr;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return nullptr;
   auto* dst = static_cast<uint8_t*>(out->pixels);
