@@ -33,7 +33,7 @@ void Collider::OnDisable() {
 
 void Collider::OnDestroy() {
   // Exits held back while a contact was being called go out while this collider is still whole.
-  if (state_->world) state_->world->RunPostponedExits();
+  if (state_->world) state_->world->RunPostponedExits(this);
 }
 
 RigidBody* Collider::attachedRigidbody() const { return state_->link ? state_->link->rigidBody : nullptr; }

@@ -132,10 +132,14 @@ void PhysicsWorld::CallExits(size_t i) {
   SendToSide(i, false, true);
 }
 
-void PhysicsWorld::RunPostponedExits() {
-  while (!postponedExits_.empty()) {
-    size_t i = postponedExits_.front();
-    postponedExits_.erase(postponedExits_.begin());
+void PhysicsWorld::RunPostponedExits(const Collider* only) {
+  for (size_t k = 0; k < postponedExits_.size();) {
+    size_t i = postponedExits_[k];
+    if (only && events_[i].a != only && events_[i].b != only) {
+      ++k;
+      continue;
+    }
+    postponedExits_.erase(postponedExits_.begin() + static_cast<long>(k));
     CallExits(i);
   }
 }

@@ -74,8 +74,9 @@ class PhysicsWorld : public EngineSystem {
   void RemoveCollider(Collider& c, bool callExits);
   // The collider's memory goes: nothing may refer to it any more.
   void ForgetCollider(Collider& c);
-  // Calls the exits of `c` held back while a contact was being called (before `c` goes).
-  void RunPostponedExits();
+  // Calls the exits held back while a contact was being called; with `only`, just those of
+  // that collider (which is about to go).
+  void RunPostponedExits(const Collider* only = nullptr);
   void AddJoint(Joint& j);
   void RemoveJoint(Joint& j);
   // After a rigid body's own mass settings or shapes change.

@@ -41,6 +41,25 @@ TEST_F(PhysicsTest, AHingeWithoutConnectedBodyPinsToTheWorldAtItsAnchor) {
   EXPECT_NEAR(Pos(plank).y, -1.0f, 0.05f);
 }
 
+TEST_F(PhysicsTest, HingeLimitsStopTheConnectedBodysTurn) {
+  SceneObject* nail = Object("nail", {0, 0});
+  nail->AddComponent<RigidBody>()->SetBodyType(BodyType::Static);
+  SceneObject* plank = DynamicBox("plank", {1, 0}, {2, 0.2f});
+  Body(plank)->SetAngularDrag(3);
+  auto* hinge = nail->AddComponent<HingeJoint>();
+  hinge->connectedBody = Body(plank);
+  hinge->useLimits = true;
+  hinge->limits = {-20, 20};
+  Seconds(3);
+  // Swinging down (clockwise) it stops at the lower limit.
+  EXPECT_NEAR(plank->transform().rotation(), -20.0f, 0.5f);
+  EXPECT_NEAR(hinge->jointAngle(), -20.0f, 0.5f);
+  hinge->useLimits = false;
+  Body(plank)->SetDrag(3);
+  Seconds(4);
+  EXPECT_NEAR(plank->transform().rotation(), -90.0f, 2.0f);
+}
+
 TEST_F(PhysicsTest, AFixedJointHoldsTwoBodiesAsOne) {
   StaticBox("ground", {0, -1}, {10, 1});
   SceneObject* a = DynamicBox("a", {0, 1}, {1, 1});
