@@ -26,7 +26,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
-  for (auto& s : systems_) s->Shutdown();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Shutdown();
   // Objects go while the systems they talk to (physics, audio) still exist.
   world_->DestroyAll();
   routines_.Clear();
@@ -93,6 +93,8 @@ void Engine::SendApplicationPause(bool paused) {
 
 void Engine::Frame() {
   auto frameStart = std::chrono::steady_clock::now();
+  // Systems are called by index: one may be added from inside another's call (the physics is
+  // made on first use), which would leave a range loop reading freed memory.
   // 1. Clocks and input.
   time_.Advance(clock_->NextFrameDelta());
   scheduler_.SetNow(time_.time, time_.realtime);
@@ -103,11 +105,11 @@ void Engine::Frame() {
   std::vector<InputEvent> windowEvents;
   input_.BeginFrame(events, windowEvents);
   for (const auto& e : windowEvents) HandleWindowEvent(e);
-  for (auto& s : systems_) s->AfterInput();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterInput();
 
   // 2. Scene swap.
   if (scenes_.ProcessPending())
-    for (auto& s : systems_) s->AfterSceneChange();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterSceneChange();
 
   // 3. Start.
   world_->RunStart();
@@ -117,7 +119,7 @@ void Engine::Frame() {
   fixedAccumulator_ += time_.deltaTime;
   int steps = 0;
   while (fixedAccumulator_ >= fixed && steps < 5) {
-    for (auto& s : systems_) s->FixedStep(fixed);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fixed);
     fixedAccumulator_ -= fixed;
     ++steps;
   }
@@ -130,15 +132,15 @@ void Engine::Frame() {
   scheduler_.Run(time_.time, time_.realtime);
   routines_.ResumeFrame(time_.frameCount, time_.time, time_.realtime);
   tweens_.Advance(time_.deltaTime, time_.unscaledDeltaTime);
-  for (auto& s : systems_) s->AfterScheduler();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterScheduler();
 
   // 7. LateUpdate.
   world_->RunLateUpdate();
 
   // 8. Draw, then the end of the frame.
-  for (auto& s : systems_) s->Render();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
   routines_.ResumeEndOfFrame(time_.frameCount);
-  for (auto& s : systems_) s->EndOfFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndOfFrame();
 
   // 9. Deferred destruction.
   world_->FlushDestroyed();

@@ -198,5 +198,29 @@ TEST_F(PhysicsTest, AKinematicMovePositionSweepsAndPushes) {
   EXPECT_GT(Pos(ball).x, 3.9f);                 // pushed ahead, never passed through
 }
 
+// A system that makes a body from inside its own frame call, before the engine has physics.
+class Spawner : public EngineSystem {
+ public:
+  Handle<SceneObject> made;
+  void AfterInput() override {
+    if (made) return;
+    SceneObject* o = SceneObject::Create("made");
+    o->AddComponent<RigidBody>();
+    o->AddComponent<CircleCollider>();
+    made = o;
+  }
+};
+
+class LazyPhysicsTest : public testing_support::EngineTest {};
+
+TEST_F(LazyPhysicsTest, ThePhysicsIsMadeOnFirstUseEvenInsideAnotherSystemsCall) {
+  ASSERT_EQ(PhysicsWorld::Find(engine()), nullptr);
+  Spawner& spawner = engine().AddSystem(std::make_unique<Spawner>());
+  engine().AddSystem(std::make_unique<EngineSystem>());  // called after the spawner, in the same pass
+  Frames(30);
+  ASSERT_NE(PhysicsWorld::Find(engine()), nullptr);
+  EXPECT_LT(spawner.made->transform().position().y, -0.5f);  // it fell
+}
+
 }  // namespace
 }  // namespace physics_test
