@@ -1,25 +1,63 @@
 #include "game/progress/save_dictionary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
 namespace game {
 
+namespace {
+size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+}  // namespace
+
+size_t SaveDictionary::Find(std::string_view key, size_t hash) const {
+  // The slot holding the key, or the free slot where it would go.
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    uint32_t s = slots_[i];
+    if (s == 0 || entries_[s - 1].first == key) return i;
+  }
+}
+
+void SaveDictionary::Grow(size_t slots) {
+  size_t n = 16;
+  while (n < slots) n *= 2;
+  slots_.assign(n, 0);
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    size_t mask = n - 1;
+    size_t i = HashKey(entries_[e].first) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(e + 1);
+  }
+}
+
 void SaveDictionary::Set(std::string_view key, int32_t value) {
-  auto [it, added] = index_.try_emplace(std::string(key), entries_.size());
-  if (added) entries_.emplace_back(std::string(key), value);
-  else entries_[it->second].second = value;
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow((entries_.size() + 1) * 2);
+  size_t hash = HashKey(key);
+  size_t i = Find(key, hash);
+  if (slots_[i] != 0) {
+    entries_[slots_[i] - 1].second = value;
+    return;
+  }
+  entries_.emplace_back(std::string(key), value);
+  slots_[i] = static_cast<uint32_t>(entries_.size());
+}
+
+void SaveDictionary::reserve(size_t n) {
+  entries_.reserve(n);
+  if (n * 2 > slots_.size()) Grow(n * 2);
 }
 
 std::optional<int32_t> SaveDictionary::Get(std::string_view key) const {
-  auto it = index_.find(std::string(key));
-  if (it == index_.end()) return std::nullopt;
-  return entries_[it->second].second;
+  if (slots_.empty()) return std::nullopt;
+  size_t i = Find(key, HashKey(key));
+  if (slots_[i] == 0) return std::nullopt;
+  return entries_[slots_[i] - 1].second;
 }
 
 void SaveDictionary::clear() {
   entries_.clear();
-  index_.clear();
+  slots_.clear();
 }
 
 std::string EncodeSaveDictionary(const SaveDictionary& dict) {
@@ -59,6 +97,7 @@ std::optional<int32_t> ParseValue(std::string_view text) {
 SaveDictionary DecodeSaveDictionary(std::string_view text, std::vector<SaveDictionaryProblem>* problems) {
   SaveDictionary dict;
   if (text.size() <= 1) return dict;
+  dict.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '$')) + 1);
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('$', start);

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,18 +18,24 @@ class SaveDictionary {
   // Adds the key at the end, or overwrites its value where it stands.
   void Set(std::string_view key, int32_t value);
   std::optional<int32_t> Get(std::string_view key) const;
-  bool Contains(std::string_view key) const { return index_.find(std::string(key)) != index_.end(); }
+  bool Contains(std::string_view key) const { return Get(key).has_value(); }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void clear();
+  // Room for `n` entries without growing.
+  void reserve(size_t n);
   const std::vector<Entry>& entries() const { return entries_; }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
   bool operator==(const SaveDictionary& o) const { return entries_ == o.entries_; }
 
  private:
+  // Where a key's entry is: an open-addressing table of entry positions + 1 (0: free), at most
+  // half full, so a lookup needs no allocation and the keys are kept once, in the entries.
+  size_t Find(std::string_view key, size_t hash) const;
+  void Grow(size_t slots);
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::vector<uint32_t> slots_;
 };
 
 // One piece of a text that could not be read, and why.
