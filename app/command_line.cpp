@@ -120,7 +120,9 @@ std::string HelpText() {
   --report-at T:FILE      write the same report at T seconds of game time (repeatable)
   --profile desktop|mobile  input and platform paths (default desktop)
   --seed N                seed of all randomness (default 1)
-  --headless              no window: offscreen drawing, fixed 1/60 s frames, no sound device
+  --headless              no window: offscreen drawing, fixed 1/60 s frames, no sound device;
+                          without --frames or --seconds it ends after its last timed screenshot or
+                          report and 15 s after its input script has played out (30 s with neither)
   --audio auto|null|openal  sound output (default: openal in a window, null headless)
   --low-device            play as a low-end device (small sprites, fewer pieces)
   --lang NAME             interface language (English, Russian, German, French, Spanish)

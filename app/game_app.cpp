@@ -29,6 +29,39 @@ bool WriteJson(const std::filesystem::path& file, const nlohmann::json& doc) {
 }
 }  // namespace
 
+// A headless run without --frames or --seconds ends by itself: once every timed screenshot and
+// report is written and the input script has played out (with time for what it set going to
+// finish), or after a while when it was given nothing to do.
+class HeadlessEnd {
+ public:
+  static constexpr double kSettleAfterInput = 15;  // seconds of real time after the last scripted event
+  static constexpr double kIdleRun = 30;
+
+  HeadlessEnd(const Options& o, eng::Engine& engine) : engine_(engine) {
+    active_ = o.headless && !o.frames && !o.seconds;
+    hasRequests_ = !o.screenshots.empty() || !o.reportsAt.empty();
+    hasInput_ = !o.inputFile.empty();
+  }
+  bool Reached(bool requestsDone) {
+    if (!active_) return false;
+    double now = engine_.time().realtime;
+    bool inputDone = true;
+    if (hasInput_) {
+      bool finished = true;
+      for (auto& s : engine_.inputSources()) finished = finished && s->finished();
+      if (finished && inputFinishedAt_ < 0) inputFinishedAt_ = now;
+      inputDone = finished && now >= inputFinishedAt_ + kSettleAfterInput;
+    }
+    if (!hasInput_ && !hasRequests_) return now >= kIdleRun;
+    return requestsDone && inputDone;
+  }
+
+ private:
+  eng::Engine& engine_;
+  bool active_ = false, hasRequests_ = false, hasInput_ = false;
+  double inputFinishedAt_ = -1;
+};
+
 void SetScreenshotFunction(ScreenshotFn fn) { Screenshot() = std::move(fn); }
 
 int RunGame(const Options& o, const std::filesystem::path& argv0) {
@@ -92,9 +125,11 @@ int RunGame(const Options& o, const std::filesystem::path& argv0) {
     }
   });
 
+  HeadlessEnd end(o, engine);
   while (!engine.quitRequested()) {
     if (o.frames && engine.time().frameCount >= *o.frames) break;
     if (o.seconds && engine.time().realtime + 1e-9 >= *o.seconds) break;
+    if (end.Reached(shots.empty() && reports.empty())) break;
     engine.Frame();
   }
 

@@ -55,6 +55,18 @@ TEST(HeadlessRun, ASceneFileRunsAndTheReportSaysWhatIsThere) {
   EXPECT_TRUE(std::filesystem::exists(d / "data" / "prefs.sqlite"));
 }
 
+TEST(HeadlessRun, WithoutALimitItEndsAfterItsLastTimedReport) {
+  TempDir dir;
+  dir.Write("content/project.json", "{}");
+  auto scene = dir.Write("scene.json", R"({"scene": "plain", "objects": [{"name": "thing"}]})");
+  auto d = dir.path();
+  ASSERT_EQ(RunGame("--headless --content " + (d / "content").string() + " --data-dir " + (d / "data").string() +
+                    " --scene-file " + scene.string() + " --report-at 0.5:" + (d / "r.json").string() +
+                    " --report " + (d / "end.json").string()),
+            0);
+  EXPECT_NEAR(ReadJson(d / "end.json")["time"].get<double>(), 0.5, 0.05);
+}
+
 TEST(HeadlessRun, BadArgumentsAndABrokenSceneFileFailClearly) {
   EXPECT_EQ(RunGame("--frames ten"), 2);
   EXPECT_EQ(RunGame("--help"), 0);
