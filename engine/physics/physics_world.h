@@ -3,8 +3,10 @@
 // Each step: bring bodies and shapes up to date with the scene (transforms moved by game code
 // teleport their bodies; changed collider fields rebuild their shapes; new joints are built),
 // step Box2D, move the transforms of moving bodies to their bodies, then call the contacts of the
-// step in the order they happened: OnCollisionEnter on both objects of a new solid contact,
-// OnTriggerEnter / OnTriggerExit on both objects of a trigger overlap that begins or ends.
+// step in the order they happened: OnCollisionEnter on both sides of a new solid contact,
+// OnTriggerEnter / OnTriggerExit on both sides of a trigger overlap that begins or ends. A side
+// is the collider's object, and its rigid body's object too when that is another (a parent).
+// The older collider's side hears first.
 //
 // Box2D forbids changes while it steps, so contacts are buffered and called after it. Game code
 // called from a contact may add, remove, enable and disable bodies, shapes and joints freely.

@@ -137,6 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+TEST_F(PhysicsTest, ATriggerMovedOntoASleepingBodyStillFindsIt) {
+  for (bool kinematic : {false, true}) {
+    SCOPED_TRACE(kinematic ? "kinematic trigger" : "static trigger");
+    SceneObject* ground = StaticBox("ground", {0, 0}, {10, 1});
+    SceneObject* ball = Ball("ball", {0, 0.75f}, 0.25f);
+    Seconds(2);
+    ASSERT_TRUE(Body(ball)->IsSleeping());
+    SceneObject* stake = StaticBox("stake", {0, -5}, {0.5f, 1});
+    stake->GetComponent<Collider>()->isTrigger = true;
+    if (kinematic) stake->AddComponent<RigidBody>()->SetIsKinematic(true);
+    auto* log = stake->AddComponent<ContactLog>();
+    Seconds(1);
+    for (int i = 0; i < 10; ++i) {
+      stake->transform().Translate({0, 0.5f, 0});  // rising the way a designer's stake does
+      Frames(1);
+    }
+    EXPECT_EQ(log->calls, std::vector<std::string>{"enter ball"});
+    for (SceneObject* o : {ground, ball, stake}) Destroy(o);
+    Frames(1);
+  }
+}
+
 TEST_F(PhysicsTest, RebuildingATriggersShapeDoesNotLeaveAndReenter) {
   Physics::SetGravity({0, 0});
   SceneObject* zone = StaticBox("zone", {0, 0}, {4, 4});
