@@ -26,15 +26,18 @@ std::string MadeUpClip(int parts, int sequences, int frames) {
   std::string text;
   for (int s = 0; s < sequences; ++s) {
     if (s) text += '@';
-    text += "sequence" + std::to_string(s) + "*" + std::to_string(frames);
+    text.append("sequence").append(std::to_string(s)).append("*").append(std::to_string(frames));
     for (int f = 0; f < frames; ++f) {
-      text += "*" + std::to_string(parts);
+      text.append("*").append(std::to_string(parts));
       for (int p = 0; p < parts; ++p) {
-        text += "#" + std::to_string(p);
+        text.append("#").append(std::to_string(p));
         if (f > 0 && p % 4 == 0) continue;  // a quarter of the parts keep their placement
-        text += "$" + Number(rng, -3, 3) + "$" + Number(rng, -3, 3) + "$" +
-                std::to_string(rng.RangeInt(-180, 180, eng::Upper::Inclusive)) + "$" + Number(rng, 0, 1) + "$" +
-                Number(rng, 0.5f, 1.5f) + "$" + Number(rng, 0.5f, 1.5f);
+        text.append("$").append(Number(rng, -3, 3));
+        text.append("$").append(Number(rng, -3, 3));
+        text.append("$").append(std::to_string(rng.RangeInt(-180, 180, eng::Upper::Inclusive)));
+        text.append("$").append(Number(rng, 0, 1));
+        text.append("$").append(Number(rng, 0.5f, 1.5f));
+        text.append("$").append(Number(rng, 0.5f, 1.5f));
       }
     }
   }

@@ -20,6 +20,8 @@ long g_allocations = 0;
 bool g_counting = false;
 }  // namespace
 
+// Every allocation goes through these; GCC cannot see that new and delete here agree on malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (g_counting) ++g_allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -44,20 +46,23 @@ constexpr int kFrames = 30;
 // keep-placement form, and every seventh one missing from odd frames (hidden there).
 std::string FortyPartClip() {
   std::string text = "first*1*" + std::to_string(kParts);
-  for (int p = 0; p < kParts; ++p) text += "#" + std::to_string(p) + "$0$0$0$1$1$1";
-  text += "@loop*" + std::to_string(kFrames);
+  for (int p = 0; p < kParts; ++p) text.append("#").append(std::to_string(p)).append("$0$0$0$1$1$1");
+  text.append("@loop*").append(std::to_string(kFrames));
   for (int f = 0; f < kFrames; ++f) {
     std::string frame;
     int listed = 0;
     for (int p = 0; p < kParts; ++p) {
       if (f % 2 == 1 && p % 7 == 0) continue;
       ++listed;
-      frame += "#" + std::to_string((p * 13) % kParts);  // not in child order: the search does work
+      frame.append("#").append(std::to_string((p * 13) % kParts));  // not in child order: the search does work
       if (f > 0 && p % 5 == 0) continue;
-      frame += "$" + std::to_string(f * 0.01 + p) + "$" + std::to_string(-p * 0.5) + "$" + std::to_string((f * 7 + p) % 360 - 180) +
-               "$" + std::to_string((f % 10) / 10.0) + "$1.25$0.75";
+      frame.append("$").append(std::to_string(f * 0.01 + p));
+      frame.append("$").append(std::to_string(-p * 0.5));
+      frame.append("$").append(std::to_string((f * 7 + p) % 360 - 180));
+      frame.append("$").append(std::to_string((f % 10) / 10.0));
+      frame.append("$1.25$0.75");
     }
-    text += "*" + std::to_string(listed) + frame;
+    text.append("*").append(std::to_string(listed)).append(frame);
   }
   return text;
 }
@@ -75,7 +80,7 @@ struct Fixture {
     for (int p = 0; p < kParts; ++p) {
       eng::SceneObject* part = eng::SceneObject::Create(std::to_string(p), root);
       auto sprite = std::make_shared<eng::Sprite>();
-      sprite->name = "bench40_" + std::to_string(p) + (p % 3 == 0 ? "_bloodPart" : "");
+      sprite->name = std::string("bench40_").append(std::to_string(p)).append(p % 3 == 0 ? "_bloodPart" : "");
       part->AddComponent<eng::SpriteRenderer>()->sprite = sprite;
       part->AddComponent<game::ReattachSpriteForObject>();
     }
@@ -113,10 +118,16 @@ BENCHMARK(BM_ClipTick);
 void BM_ClipTickThroughTheTimer(benchmark::State& state) {
   Fixture f;
   double now = 0;
-  for (int i = 0; i < 2 * kFrames; ++i) f.engine.scheduler().Run(now += 0.03, now);
+  for (int i = 0; i < 2 * kFrames; ++i) {
+    now += 0.03;
+    f.engine.scheduler().Run(now, now);
+  }
   g_allocations = 0;
   g_counting = true;
-  for (auto _ : state) f.engine.scheduler().Run(now += 0.03, now);
+  for (auto _ : state) {
+    now += 0.03;
+    f.engine.scheduler().Run(now, now);
+  }
   g_counting = false;
   Report(state, g_allocations);
   if (f.clip->frameCounter < 0) state.SkipWithError("the clip did not play");
