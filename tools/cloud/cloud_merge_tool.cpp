@@ -10,7 +10,7 @@ namespace tools {
 
 using game::Constants;
 
-nlohmann::json MergeCloudTexts(const std::string& localText, const std::string& cloudText, bool keepLocalSettings) {
+nlohmann::ordered_json MergeCloudTexts(const std::string& localText, const std::string& cloudText, bool keepLocalSettings) {
   eng::MemoryPreferencesStore store;
   game::SaveDictionary local = game::DecodeSaveDictionary(localText);
   for (const auto& [key, value] : local) store.SetInt(key, value);
@@ -21,11 +21,14 @@ nlohmann::json MergeCloudTexts(const std::string& localText, const std::string& 
     for (std::string_view key : {Constants::MUSIC_SETTING_KEY, Constants::SOUND_SETTING_KEY, Constants::RED_BLOOD_STATE_KEY})
       game::TakeCloudSetting(key, cloud, store, local);
 
-  nlohmann::json merged = nlohmann::json::object();
+  nlohmann::ordered_json merged = nlohmann::ordered_json::object();
   for (const auto& [key, value] : store.entries())
     if (game::SyncedKeyRange(key))
       if (const auto* i = std::get_if<int32_t>(&value)) merged[key] = *i;
-  return {{"store", merged}, {"sent", game::EncodeSaveDictionary(local)}};
+  nlohmann::ordered_json out;
+  out["store"] = merged;
+  out["sent"] = game::EncodeSaveDictionary(local);
+  return out;
 }
 
 }  // namespace tools

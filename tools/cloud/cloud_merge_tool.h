@@ -9,6 +9,6 @@
 
 namespace tools {
 
-nlohmann::json MergeCloudTexts(const std::string& localText, const std::string& cloudText, bool keepLocalSettings);
+nlohmann::ordered_json MergeCloudTexts(const std::string& localText, const std::string& cloudText, bool keepLocalSettings);
 
 }  // namespace tools
