@@ -80,6 +80,12 @@ bool AnimationMovieClipController::Init(int pOrder, bool force) {
     children.push_back(data);
   }
 
+  if (clip != clip_ && animationFrameArray) {
+    // The frames shown so far belong to data being let go: what played cannot go on.
+    CancelInvoke(kTimerName);
+    isPlaying_ = false;
+    animationFrameArray = nullptr;
+  }
   clip_ = std::move(clip);
   sequenceArray = &clip_->_sequences;
   animationChildDataArray = std::move(children);

@@ -123,6 +123,20 @@ TEST_F(ControllerTest, BloodPartsTakeTheGameWideBloodColour) {
   EXPECT_EQ(Part(c, "2")->color, Constants::BLOOD_COLOR.WithAlpha(0));  // the glow is transparent in "parts"
 }
 
+TEST_F(ControllerTest, AForcedSetUpOntoNewClipDataStopsWhatPlayedFromTheOld) {
+  auto* c = Counter();
+  c->PlayAnimation("count10", nullptr, false, true, 1, kEveryFrame);
+  Frames(2);
+  AnimationsStorage::InitAnimationFromString(Counting({4}), "counter");  // the store's copy replaced
+  ASSERT_TRUE(c->Init(0, true));
+  EXPECT_FALSE(c->isPlaying());
+  Frames(3);  // no tick reads the old frames
+  EXPECT_EQ(c->GetFrameCountOfAnimation("count4"), 4);
+  EXPECT_TRUE(c->PlayAnimation("count4", nullptr, false, false, 1, kEveryFrame));
+  Frames(4);
+  EXPECT_FLOAT_EQ(X(c), 3);
+}
+
 TEST_F(ControllerTest, AControllerNobodySetsUpSetsItselfUpWhenItStarts) {
   AnimationsStorage::InitAnimationFromString(kLamp, "lamp");
   auto* c = MakeClip("lamp", {"0", "1", "2"});
