@@ -170,7 +170,8 @@ class LevelController : public LevelControllerBase {
   void CheckSpecialAchievements();
   // A reporter's action (cannon shot, button, press message, mechanism catch): the action lists.
   void ReportActionCP(eng::SceneObject* object);
-  // A death or break: the dying lists, and the object's survivor entry is emptied.
+  // A break (brick, wall, glass, barrel, blob, box): the dying lists, and the object's survivor
+  // entry is emptied.
   void ReportDyingCP(eng::SceneObject* object);
   // A press dropped.
   void ReportPressDropPC() { ++forPressChangingPC; }
@@ -225,6 +226,8 @@ class LevelController : public LevelControllerBase {
 
  private:
   void _RegisterHandlers(bool add);
+  // A death against the dying lists (a monster's death leaves the survivor list alone).
+  void _CheckDyingLists(eng::SceneObject* object);
   void _PrepareBackgrounds();
   void _CancelAndLockCannon();
   void _OpenRatingPanel();
