@@ -1,6 +1,7 @@
 #pragma once
 // An engine with physics and a small project (layers Default, Monster, Static, NoRaycast; monsters
 // pass through NoRaycast shapes), and builders for the objects the physics tests need.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
