@@ -166,7 +166,12 @@ bool LocalGameService::LoadAchievements() {
   }
   json doc = json::parse(*text, nullptr, false);
   if (!doc.is_object() || !doc.contains("achievements") || !doc["achievements"].is_object()) {
-    eng::Log::Warn(file.string(), " is damaged; the achievements it held are reported again as they are earned");
+    fs::path aside = file;
+    aside += ".damaged-" + std::to_string(NowUnixMs());
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    eng::Log::Warn(file.string(), " is damaged; moved to ", aside.string(),
+                   "; the achievements it held are recorded again as they are reported");
     return true;
   }
   for (auto& [id, value] : doc["achievements"].items())
