@@ -1,6 +1,8 @@
 // The level controller's set-up and counters: what it finds and prepares when the scene opens,
 // the monsters and shots it counts, the pause menu and the back key, and leaving the level.
 #include "engine/scene/engine.h"
+#include "game/core/loading_screen_controller.h"
+#include "game/ui/panel_base.h"
 #include "game/level/level_fixture.h"
 #include "platform/analytics.h"
 
@@ -77,6 +79,151 @@ TEST_F(LevelTest, MonsterDeathsCountDownToOneWin) {
       EXPECT_EQ(manager().totalMonstersKilled, c.deaths);
     }
   }
+}
+
+TEST_F(LevelTest, ThePauseMenuStopsTheLevelAndClosingItGivesControlBackLater) {
+  LoadLevel();
+  Seconds(1.2);
+  ASSERT_TRUE(cannon()->canControl);
+  auto& bus = game::NotificationCenter::getI();
+  int pausesBefore = Posted(Constants::PAUSE_COUNTER_NOTIFY);
+  bus.postNotification(Constants::LEVEL_PAUSE_NOTIFY, nullptr);
+  bus.postNotification(Constants::LEVEL_PAUSE_NOTIFY, nullptr);
+  EXPECT_EQ(Posted(Constants::PAUSE_COUNTER_NOTIFY) - pausesBefore, 1) << "a second pause does nothing";
+  EXPECT_EQ(manager().gameState, GameState::PAUSE);
+  EXPECT_FALSE(cannon()->canControl);
+  EXPECT_TRUE(game::InitGame::Instance->levelPaused);
+  EXPECT_EQ(eng::Mixer::Get().activeSnapshot(), "allEnablePaused");
+  EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+  EXPECT_EQ(AnalyticsCount("Pause"), 1u);
+  eng::SceneObject* menu = eng::FindObject("PauseMenu");
+  ASSERT_NE(menu, nullptr);
+  Seconds(1);  // the menu drops in on real time
+  EXPECT_FALSE(cannon()->canControl);
+
+  bus.postNotification(Constants::LEVEL_RESUME_NOTIFY, nullptr);
+  EXPECT_EQ(manager().gameState, GameState::LEVEL);
+  EXPECT_FALSE(game::InitGame::Instance->levelPaused);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+  EXPECT_TRUE(hud()->IsPauseButtonEnabled());
+  eng::Handle<eng::SceneObject> menuHandle(menu);
+  Seconds(0.25);
+  EXPECT_FALSE(cannon()->canControl);
+  Seconds(0.1);
+  EXPECT_TRUE(cannon()->canControl) << "0.3 s after the menu closed";
+  Seconds(1);
+  EXPECT_FALSE(menuHandle) << "the menu slid away and went";
+}
+
+TEST_F(LevelTest, PausingAnEliminatorLevelLeavesTheCannonAlone) {
+  LoadLevel({.eliminator = true});
+  Seconds(1.2);
+  cannon()->canControl = true;  // an eliminator level never gives it control; see that pausing does not touch it
+  game::NotificationCenter::getI().postNotification(Constants::LEVEL_PAUSE_NOTIFY, nullptr);
+  EXPECT_TRUE(cannon()->canControl);
+}
+
+TEST_F(LevelTest, TheBackKeyOpensThePauseMenuOnlyWhenTheLevelIsReady) {
+  LoadLevel();
+  PressEscape();  // within 0.5 s of the start
+  EXPECT_EQ(eng::FindObject("PauseMenu"), nullptr);
+  Seconds(1.2);
+  PressEscape();
+  ASSERT_NE(eng::FindObject("PauseMenu"), nullptr);
+  EXPECT_EQ(eng::Log::Count("back android button pressed"), 1u);
+  EXPECT_EQ(manager().gameState, GameState::PAUSE);
+  PressEscape();  // the menu is open: the level's back key does nothing
+  EXPECT_EQ(eng::Log::Count("back android button pressed"), 1u);
+
+  game::NotificationCenter::getI().postNotification(Constants::LEVEL_RESUME_NOTIFY, nullptr);
+  Seconds(1.0);
+  PressEscape();  // within 1.1 s of closing it
+  EXPECT_EQ(eng::Log::Count("back android button pressed"), 1u);
+  Seconds(0.2);
+  PressEscape();
+  EXPECT_EQ(eng::Log::Count("back android button pressed"), 2u);
+}
+
+TEST_F(LevelTest, GoingToTheBackgroundOpensThePauseMenuWithoutItsDropIn) {
+  LoadLevel();
+  level()->SleepPauseMenu();  // too early: nothing
+  EXPECT_EQ(eng::FindObject("PauseMenu"), nullptr);
+  Seconds(1.2);
+  engine().SendApplicationPause(true);
+  Frames(1);
+  eng::SceneObject* menu = eng::FindObject("PauseMenu");
+  ASSERT_NE(menu, nullptr);
+  auto* panel = menu->GetComponentInChildren<game::PanelBase>();
+  EXPECT_FALSE(panel->shouldDropDown);
+  EXPECT_FALSE(panel->isSliding());
+  EXPECT_FALSE(hud()->IsPauseButtonEnabled());
+}
+
+TEST_F(LevelTest, WithoutAPauseMenuTheLevelIsNotPaused) {
+  LoadLevel({.pauseMenu = false});
+  Seconds(1.2);
+  game::NotificationCenter::getI().postNotification(Constants::LEVEL_PAUSE_NOTIFY, nullptr);
+  EXPECT_EQ(manager().gameState, GameState::LEVEL);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+  EXPECT_TRUE(cannon()->canControl);
+}
+
+TEST_F(LevelTest, NextGoesToTheNextLevelUnlessTheRatingPromptIsDue) {
+  LoadLevel({.rateMe = true});
+  EXPECT_EQ(prefs().GetInt(Constants::SHOULD_SHOW_RATING_KEY), 1);
+  Seconds(1.2);
+  KillMonsters(1);
+  EXPECT_TRUE(level()->ShouldOpenRatingPrompt());
+  // This build has no rating panels: "next" goes straight on and the prompt stays due.
+  game::NotificationCenter::getI().postNotification(Constants::NEXT_LEVEL_NOTIFY, nullptr);
+  EXPECT_EQ(prefs().GetInt("currentLevelKey"), 2);
+  EXPECT_EQ(prefs().GetInt(Constants::RATING_WAS_SHOWED_KEY), 0);
+  EXPECT_EQ(game::InitGame::Instance->loadingScreenController->tempSceneName, "1-2");
+}
+
+TEST_F(LevelTest, BackToTheSelectorLeavesTheLevelAndLaterHandlersDoNothing) {
+  LoadLevel();
+  Seconds(1.2);
+  auto& bus = game::NotificationCenter::getI();
+  bus.postNotification(Constants::LEVEL_PAUSE_NOTIFY, nullptr);
+  int before = Posted(Constants::BACK_TO_LEVEL_SELECTOR_NOTIFY);
+  bus.postNotification(Constants::BACK_TO_LEVEL_SELECTOR_FROM_LEVEL, nullptr);
+  EXPECT_EQ(Posted(Constants::BACK_TO_LEVEL_SELECTOR_NOTIFY) - before, 1);
+  EXPECT_EQ(level(), nullptr) << "the level is released";
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f) << "time runs again for the loading screen";
+  bus.postNotification(Constants::MONSTER_DEAD_NOTIFY, nullptr);
+  bus.postNotification(Constants::SHOOT_CANNON_NOTIFY, nullptr);
+  Seconds(3);
+  EXPECT_EQ(engine().scenes().ActiveSceneName(), "_levelSelector");
+}
+
+TEST_F(LevelTest, ReplayStartsTheLevelAfreshAndReleasesTheOldController) {
+  LoadLevel();
+  Seconds(1.2);
+  game::NotificationCenter::getI().postNotification(Constants::SHOOT_CANNON_NOTIFY, nullptr);
+  game::NotificationCenter::getI().postNotification(Constants::LEVEL_PAUSE_NOTIFY, nullptr);
+  level()->ResetLevelHandler();
+  EXPECT_EQ(level(), nullptr);
+  EXPECT_FALSE(game::InitGame::Instance->levelPaused);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+  RunUntil([&] { return level() != nullptr; }, 5);
+  ASSERT_NE(level(), nullptr);
+  EXPECT_EQ(level()->GetShotedBombs(), 0) << "a new play";
+}
+
+TEST_F(LevelTest, TheRunReportShowsTheLevelCounters) {
+  LoadLevel({.monsters = 2});
+  game::NotificationCenter::getI().postNotification(Constants::SHOOT_CANNON_NOTIFY, nullptr);
+  KillMonsters(1);
+  auto report = engine().BuildReport();
+  ASSERT_TRUE(report["level"].is_object());
+  EXPECT_EQ(report["level"]["_totalMonsters"], 1);
+  EXPECT_EQ(report["level"]["totalMonstersOnTheLevel"], 2);
+  EXPECT_EQ(report["level"]["_shotedBombs"], 1);
+  EXPECT_EQ(report["level"]["_collectedBombs"], 0);
+  EXPECT_EQ(report["level"]["_levelPassed"], false);
+  level()->ResetLevelHandler();
+  EXPECT_TRUE(engine().BuildReport()["level"].is_null()) << "no level runs";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/scene/reflection.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/event_system.h"
 #include "platform/analytics.h"
 
 namespace game_testing {
@@ -59,13 +60,13 @@ const char* kWinPanel = R"({"object": {"name": "WinPanel", "components": [{"type
 
 const char* kPauseMenu = R"({"object": {
   "id": "menu", "name": "PauseMenu",
-  "components": [{"type": "Canvas", "sortOrder": 200}],
+  "components": [{"type": "Canvas", "sortOrder": 200},
+    {"type": "PanelBase", "parentForMove": {"ref": "body", "component": "RectTransform"}, "shouldDropDown": true,
+     "shouldBeDestroyedWhenDropUp": true}],
   "children": [
     {"id": "body", "name": "Body", "components": [
       {"type": "RectTransform", "sizeDelta": [600, 400]},
-      {"type": "Image", "color": [0.2, 0.1, 0.3, 1]},
-      {"type": "PanelBase", "parentForMove": {"ref": "body", "component": "RectTransform"}, "shouldDropDown": true,
-       "shouldBeDestroyedWhenDropUp": true}]}]}})";
+      {"type": "Image", "color": [0.2, 0.1, 0.3, 1]}]}]}})";
 
 }  // namespace
 
@@ -81,6 +82,8 @@ void LevelTest::SetUp() {
   gameService->signInResult = platform::SignInResult::Failure;
   engine_.reset();
   StartEngine(MakeContent(dir_, ExtraContent()));
+  // Clicks reach the interface as in the game.
+  engine().AddSystem(std::make_unique<eng::UiEventSystem>());
   StartFromFirstScene();
   Frames(2);
 }
