@@ -75,6 +75,17 @@ class LevelActorTest : public game_testing::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    // The level scene is started directly, as a level is from the command line: the first
+    // scene brings the application root, then the level comes back.
+    auto file = dir_.Write("levelTest.json", R"({ "scene": "levelTest", "objects": [
+        { "name": "Main Camera", "tag": "MainCamera", "components": [ { "type": "Camera" } ] } ] })");
+    GameManager::startedSceneFile = file;
+    engine().scenes().LoadSceneFile(file);
+    Frames(1);
+    manager();
+    Frames(2);
+    ASSERT_EQ(engine().scenes().ActiveSceneName(), "levelTest");
+
     eng::SpriteLibrary::Reset();
     for (const ClipShape& shape : LevelClips()) {
       ASSERT_TRUE(AnimationsStorage::InitAnimationFromString(ClipText(shape), shape.clip)) << shape.clip;
@@ -82,10 +93,8 @@ class LevelActorTest : public game_testing::GameTest {
     }
     AddSprite("lastTouch_staticMovieClip");
 
-    eng::SceneObject* cam = eng::SceneObject::Create("Main Camera");
-    cam->SetTag("MainCamera");
-    camera = cam->AddComponent<eng::Camera>();
-
+    camera = eng::Camera::main();
+    ASSERT_TRUE(camera);
     level = eng::SceneObject::Create("LevelController")->AddComponent<LevelController>();
     ASSERT_TRUE(LevelController::levelController);
   }
@@ -175,6 +184,9 @@ class LevelActorTest : public game_testing::GameTest {
 
   eng::Camera* camera = nullptr;
   LevelController* level = nullptr;
+
+ private:
+  testing_support::TempDir dir_;
 };
 
 }  // namespace game::level_test
