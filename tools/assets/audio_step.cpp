@@ -23,7 +23,9 @@ void RenderAudio(BuildContext& ctx, const std::string& key, const ManifestEntry&
                  const std::string& rel, bool music, const std::string& outName) {
   std::vector<std::string> errors;
   synth::AudioBuffer audio;
-  bool ok = music ? synth::RenderMusic(src, rel, audio, errors) : synth::RenderSfx(src, rel, audio, errors);
+  // A jingle among the sounds may be written as a little piece of music.
+  bool sequenced = music || synth::IsMusicSource(src);
+  bool ok = sequenced ? synth::RenderMusic(src, rel, audio, errors) : synth::RenderSfx(src, rel, audio, errors);
   std::string err;
   if (ok) {
     ok = music ? synth::WriteOgg(audio, ctx.out / outName, synth::MusicQuality(src),
@@ -74,7 +76,7 @@ void PrepareFolder(BuildContext& ctx, const std::string& folder, bool music, std
       continue;
     }
     double seconds = src.contains("length") && src["length"].is_number() ? src["length"].get<double>() : 2.0;
-    double cost = music ? 1000.0 : seconds;
+    double cost = music ? 1000.0 : synth::IsMusicSource(src) ? 50.0 : seconds;
     jobs.push_back({cost, [&ctx, key, wanted, src, rel, music, outName] { RenderAudio(ctx, key, wanted, src, rel, music, outName); }});
   }
 }

@@ -65,7 +65,15 @@ bool Encode(const AudioBuffer& audio, int format, double quality, std::string& b
   sf_command(f, SFC_SET_CLIPPING, &on, sizeof on);
   if (quality >= 0) sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
   sf_count_t frames = static_cast<sf_count_t>(audio.frames());
-  sf_count_t wrote = sf_writef_float(f, audio.samples.data(), frames);
+  // In modest pieces: the Vorbis encoder puts what it is handed on the stack.
+  sf_count_t wrote = 0;
+  const sf_count_t chunk = 4096;
+  while (wrote < frames) {
+    sf_count_t n = std::min(chunk, frames - wrote);
+    sf_count_t done = sf_writef_float(f, audio.samples.data() + wrote * audio.channels, n);
+    wrote += done;
+    if (done != n) break;
+  }
   sf_close(f);
   if (wrote != frames) {
     if (error) *error = "libsndfile wrote " + std::to_string(wrote) + " of " + std::to_string(frames) + " frames";

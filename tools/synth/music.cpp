@@ -108,6 +108,8 @@ std::optional<StepToken> ParseStepToken(const std::string& token, const std::vec
   return t;
 }
 
+bool IsMusicSource(const Json& source) { return source.is_object() && source.contains("patterns"); }
+
 double MusicQuality(const Json& source) {
   if (source.contains("quality") && source["quality"].is_number())
     return std::clamp(source["quality"].get<double>(), 0.0, 1.0);
@@ -159,7 +161,7 @@ bool RenderMusic(const Json& src, const std::string& name, AudioBuffer& out, std
   auto fail = [&](const std::string& msg) { errors.push_back(name + ": " + msg); };
   static const std::set<std::string> known = {"tempo", "swing", "beatsPerBar", "stepsPerBeat", "loop", "seed", "peak",
                                               "quality", "humanize", "instruments", "patterns", "tracks", "sections",
-                                              "form", "fx", "reverb", "description", "tail", "volume"};
+                                              "form", "fx", "reverb", "description", "tail", "volume", "stereo"};
   for (auto it = src.begin(); it != src.end(); ++it)
     if (!known.count(it.key()) && it.key()[0] != '_') fail("unknown field \"" + it.key() + "\"");
   auto num = [&](const Json& o, const char* key, double def, double lo, double hi, const std::string& where) {
@@ -485,11 +487,20 @@ bool RenderMusic(const Json& src, const std::string& name, AudioBuffer& out, std
     fail("renders to silence");
     return false;
   }
-  out.channels = 2;
-  out.samples.resize(frames * 2);
+  if (!loop) {
+    TrimTail(left, right, peakDb, true);
+    frames = left.size();
+  }
+  bool stereo = !src.contains("stereo") || (src["stereo"].is_boolean() && src["stereo"].get<bool>());
+  out.channels = stereo ? 2 : 1;
+  out.samples.resize(frames * out.channels);
   for (size_t i = 0; i < frames; ++i) {
-    out.samples[2 * i] = static_cast<float>(left[i]);
-    out.samples[2 * i + 1] = static_cast<float>(right[i]);
+    if (stereo) {
+      out.samples[2 * i] = static_cast<float>(left[i]);
+      out.samples[2 * i + 1] = static_cast<float>(right[i]);
+    } else {
+      out.samples[i] = static_cast<float>((left[i] + right[i]) * 0.5);
+    }
   }
   return errors.size() == errorsBefore;
 }

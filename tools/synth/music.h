@@ -28,6 +28,9 @@ std::optional<StepToken> ParseStepToken(const std::string& token, const std::vec
 // Renders a music source. `name` labels errors.
 bool RenderMusic(const nlohmann::json& source, const std::string& name, AudioBuffer& out, std::vector<std::string>& errors);
 
+// Whether a source is written in the music format (it has patterns), wherever it lives.
+bool IsMusicSource(const nlohmann::json& source);
+
 // The encoder quality a source asks for (0..1), 0.5 when it says nothing.
 double MusicQuality(const nlohmann::json& source);
 

@@ -33,11 +33,19 @@ bool LoadSource(const fs::path& file, Json& merged, std::vector<fs::path>& input
     }
     chain.push_back(j);
     if (!j.contains("extends")) break;
-    if (!j["extends"].is_string() || j["extends"].get<std::string>().find_first_of("/\\") != std::string::npos) {
-      errors.push_back(current.filename().string() + ": \"extends\" names a source beside this one");
+    // "name" is a source beside this one, "folder/name" one in a sibling folder ("music/_band").
+    std::string base = j["extends"].is_string() ? j["extends"].get<std::string>() : std::string();
+    auto plain = [](const std::string& part) {
+      return !part.empty() && part != "." && part != ".." && part.find_first_of("/\\") == std::string::npos;
+    };
+    size_t slash = base.find('/');
+    bool ok = slash == std::string::npos ? plain(base) : plain(base.substr(0, slash)) && plain(base.substr(slash + 1));
+    if (!ok) {
+      errors.push_back(current.filename().string() + ": \"extends\" names a source beside this one or as folder/name");
       return false;
     }
-    current = current.parent_path() / (j["extends"].get<std::string>() + ".json");
+    current = slash == std::string::npos ? current.parent_path() / (base + ".json")
+                                         : current.parent_path().parent_path() / (base + ".json");
   }
   merged = Json::object();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) merged.merge_patch(*it);
@@ -122,6 +130,25 @@ void RunChain(EffectChain& chain, std::vector<double>& left, std::vector<double>
   }
   left.swap(outL);
   right.swap(outR);
+}
+
+void TrimTail(std::vector<double>& left, std::vector<double>& right, double peakDb, bool cut) {
+  size_t frames = left.size(), last = frames;
+  if (cut) {
+    // Cut the silent end (below -60 dB of the peak), keeping 10 ms of it.
+    double quiet = std::pow(10.0, peakDb / 20.0) * 1e-3;
+    while (last > 1 && std::fabs(left[last - 1]) < quiet && std::fabs(right[last - 1]) < quiet) --last;
+    last = std::min(frames, last + static_cast<size_t>(0.01 * kSampleRate));
+  }
+  left.resize(last);
+  right.resize(last);
+  // Fade the last 8 ms so nothing clicks.
+  size_t fade = std::min<size_t>(last, static_cast<size_t>(0.008 * kSampleRate));
+  for (size_t k = 0; k < fade; ++k) {
+    double g = static_cast<double>(k) / fade;
+    left[last - 1 - k] *= g;
+    right[last - 1 - k] *= g;
+  }
 }
 
 bool Normalise(std::vector<double>& left, std::vector<double>& right, double peakDb) {
@@ -261,28 +288,16 @@ bool RenderSfx(const Json& src, const std::string& name, AudioBuffer& out, std::
   }
   if (errors.size() != errorsBefore) return false;
   RunChain(chain, left, right, loop);
+  if (!stereo) {
+    // One channel: the level that counts is the mix of the effect's two sides.
+    for (size_t i = 0; i < frames; ++i) left[i] = right[i] = (left[i] + right[i]) * 0.5;
+  }
 
   if (!Normalise(left, right, peakDb)) {
     fail("renders to silence");
     return false;
   }
-  if (!loop) {
-    // Cut the silent end (below -80 dB of the peak), then fade the last 8 ms so nothing clicks.
-    double peak = std::pow(10.0, peakDb / 20.0);
-    size_t last = frames;
-    if (length <= 0) {
-      while (last > 1 && std::fabs(left[last - 1]) < peak * 1e-4 && std::fabs(right[last - 1]) < peak * 1e-4) --last;
-      last = std::min(frames, last + static_cast<size_t>(0.01 * kSampleRate));
-    }
-    left.resize(last);
-    right.resize(last);
-    size_t fade = std::min<size_t>(last, static_cast<size_t>(0.008 * kSampleRate));
-    for (size_t k = 0; k < fade; ++k) {
-      double g = static_cast<double>(k) / fade;
-      left[last - 1 - k] *= g;
-      right[last - 1 - k] *= g;
-    }
-  }
+  if (!loop) TrimTail(left, right, peakDb, length <= 0);
   out.channels = stereo ? 2 : 1;
   out.samples.resize(left.size() * out.channels);
   for (size_t i = 0; i < left.size(); ++i) {
@@ -290,7 +305,7 @@ bool RenderSfx(const Json& src, const std::string& name, AudioBuffer& out, std::
       out.samples[2 * i] = static_cast<float>(left[i]);
       out.samples[2 * i + 1] = static_cast<float>(right[i]);
     } else {
-      out.samples[i] = static_cast<float>((left[i] + right[i]) * 0.5);
+      out.samples[i] = static_cast<float>(left[i]);
     }
   }
   return true;

@@ -17,8 +17,9 @@ namespace tools::synth {
 // content build renders them again.
 inline constexpr const char* kSynthVersion = "synth-3";
 
-// Reads a source and the chain of sources it "extends" (each a file beside it, named without
-// ".json"), the later file's fields laid over the earlier's. `inputs` gets every file read.
+// Reads a source and the chain of sources it "extends" (a file beside it named without ".json",
+// or "folder/name" in a sibling folder), the later file's fields laid over the earlier's.
+// `inputs` gets every file read.
 bool LoadSource(const std::filesystem::path& file, nlohmann::json& merged, std::vector<std::filesystem::path>& inputs,
                 std::vector<std::string>& errors);
 
@@ -32,6 +33,9 @@ double ChainTail(const EffectChain& chain);
 // Runs a chain over stereo planes. Looping audio is processed as an endless repeat of itself
 // (the chain runs over the loop's end first), so the result still joins end to start.
 void RunChain(EffectChain& chain, std::vector<double>& left, std::vector<double>& right, bool loop);
+
+// Ends a sound that does not loop: optionally cuts its silent end, then fades the last moment.
+void TrimTail(std::vector<double>& left, std::vector<double>& right, double peakDb, bool cutSilence);
 
 // Scales to the wanted peak (dBFS). Returns false for silence.
 bool Normalise(std::vector<double>& left, std::vector<double>& right, double peakDb);

@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Music sources live in a folder named "music"; everything else is an effect.
-bool IsMusicSource(const fs::path& p) { return p.parent_path().filename() == "music"; }
 
 void PrintStats(const std::string& label, const tools::synth::AudioBuffer& a) {
   auto st = tools::synth::Analyse(a);
@@ -34,7 +32,7 @@ TC_TOOL_COMMAND("synth", "render", "SOURCE.json OUT.wav|OUT.ogg  render one soun
   fs::path in = args[0], out = args[1];
   bool ok = tools::synth::LoadSource(in, src, inputs, errors);
   if (ok) {
-    ok = IsMusicSource(in) ? tools::synth::RenderMusic(src, in.filename().string(), audio, errors)
+    ok = tools::synth::IsMusicSource(src) ? tools::synth::RenderMusic(src, in.filename().string(), audio, errors)
                            : tools::synth::RenderSfx(src, in.filename().string(), audio, errors);
   }
   std::string error;
