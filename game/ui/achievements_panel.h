@@ -42,7 +42,7 @@ class AchievementsPanel : public eng::Component {
   eng::Handle<eng::Button> previousButton;
   eng::Handle<eng::Button> nextButton;
   int rowsPerPage = 5;
-  float rowSpacing = 100;  // canvas units from one row's top to the next
+  float rowSpacing = 92;  // canvas units from one row's top to the next
 
   // ---- State ----------------------------------------------------------------------------------
   std::vector<Row> rows;
