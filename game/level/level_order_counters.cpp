@@ -3,6 +3,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/animation/static_movie_clip.h"
 #include "game/level/cannon_ball_controller.h"
+#include "game/level/fire_controller.h"
 #include "game/level/level_controller.h"
 
 namespace game {
@@ -10,6 +11,7 @@ namespace game {
 void ResetLevelOrderCounters() {
   StaticMovieClip::orderStatic = StaticMovieClip::kLevelStartOrder;
   CannonBallController::order = CannonBallController::kLevelStartOrder;
+  FireController::order = FireController::kLevelStartOrder;
 }
 
 }  // namespace game

@@ -52,7 +52,7 @@ void PanelBase::InitPanel(std::function<void()> pActionAfterDrop) {
   if (eng::RectTransform* body = parentForMove.Get()) {
     float scale = 1;
     if (eng::RectTransform* back = backPanel.Get()) scale = back->transform().localScale().y;
-    _height = body->rect().height() * scale;
+    _height = body->rect().h * scale;
   }
 
   if (shouldDropDown) MovePanel(true);
@@ -92,6 +92,8 @@ eng::Routine PanelBase::_Slide() {
     co_return;
   }
 }
+
+bool PanelBase::isSliding() const { return _slide && eng::Engine::Get().routines().IsRunning(_slide); }
 
 void PanelBase::SetActiveButtons(bool active) {
   for (const auto& b : _buttons)

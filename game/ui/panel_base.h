@@ -8,12 +8,9 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace eng {
-class Button;
-class Canvas;
-class RectTransform;
-}  // namespace eng
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 
 namespace game {
 
@@ -40,7 +37,7 @@ class PanelBase : public eng::Component {
   virtual void BackPuttonPressed() {}
 
   bool isButtonsActive() const { return _isButtonsActive; }
-  bool isSliding() const { return static_cast<bool>(_slide); }
+  bool isSliding() const;
   float slideHeight() const { return _height; }
   const std::vector<eng::Handle<eng::Button>>& buttons() const { return _buttons; }
   eng::Canvas* canvasUI() const { return _canvasUI.Get(); }
