@@ -2,12 +2,9 @@
 // An actor whose picture is one static sprite on its main child, put on the sorting layer its
 // MovieClipProp names and given a drawing order of its own: static actors that set up one after
 // another draw in that order, each above the one before.
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/handle.h"
 #include "game/animation/base_actor.h"
-
-namespace eng {
-class SpriteRenderer;
-}
 
 namespace game {
 
