@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/base/rng.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/reflection.h"
@@ -39,7 +40,12 @@ void CannonBallController::Start() {
   InitBomb();
   MakeBombLive();
   if (sleepWhenStart)
-    if (eng::RigidBody* body = GetBombRigidBody()) body->Sleep();
+    if (eng::RigidBody* body = GetBombRigidBody()) {
+      // The set-up gave the collider its own material; rebuilding the shape for it would wake
+      // the body again, so the physics takes the change before the bomb is put to sleep.
+      eng::Physics::SyncTransforms();
+      body->Sleep();
+    }
   Invoke("CanBeIgnited", kPlacedIgniteDelay, [this] { CanBeIgnited(); });
 }
 
