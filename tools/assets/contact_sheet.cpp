@@ -122,9 +122,20 @@ int WriteContactSheet(const fs::path& contentDir, const fs::path& outPng, std::s
       if (error) *error = file.string() + ": not a readable clip";
       return -1;
     }
+    // A clip whose rest pose shows nothing (lights that are off until they play) is shown by
+    // its "parts" frame instead, so there is something to look at.
     const ClipSequence* pose = clip.Find("first");
-    if (!pose || pose->frames.empty()) pose = clip.Find("parts");
+    auto invisible = [](const ClipSequence* s) {
+      if (!s || s->frames.empty()) return true;
+      for (const auto& p : s->frames[0].parts)
+        if (p.keep || p.alpha > 0) return false;
+      return true;
+    };
     Entry entry{name, {}};
+    if (invisible(pose) && clip.Find("parts")) {
+      pose = clip.Find("parts");
+      entry.name += " (parts)";
+    }
     if (pose && !pose->frames.empty()) {
       for (const auto& part : pose->frames[0].parts) {
         std::string base = name + "_" + std::to_string(part.id);

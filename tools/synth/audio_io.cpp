@@ -176,25 +176,43 @@ AudioStats Analyse(const AudioBuffer& audio) {
   double rms = std::sqrt(sum / static_cast<double>(audio.samples.size()));
   st.rmsDb = rms > 0 ? 20 * std::log10(rms) : -200;
   if (frames >= 4) {
+    // Steps and bends near the seam go into log-spaced bins (a tenth of a decibel wide), which
+    // is plenty to find a high percentile without keeping millions of values.
+    constexpr int kBins = 1600;
+    auto bin = [](double v) {
+      if (v <= 1e-8) return 0;
+      int b = static_cast<int>((20 * std::log10(v) + 160) * 10);
+      return std::clamp(b, 0, kBins - 1);
+    };
+    auto value = [](int b) { return std::pow(10.0, (b / 10.0 - 160) / 20); };
+    std::vector<size_t> jumps(kBins, 0), bends(kBins, 0);
+    size_t count = 0;
     int ch = audio.channels;
-    std::vector<double> jumps, bends;
     double seamJump = 0, seamBend = 0;
     for (int c = 0; c < ch; ++c) {
       auto at = [&](size_t i) { return static_cast<double>(audio.samples[(i % frames) * ch + c]); };
-      for (size_t i = 0; i + 1 < frames; ++i) {
-        jumps.push_back(std::fabs(at(i + 1) - at(i)));
-        if (i + 2 < frames) bends.push_back(std::fabs(at(i + 2) - 2 * at(i + 1) + at(i)));
-      }
+      // The second either side of the seam: what the sound is doing where it joins.
+      size_t window = std::min(frames / 2, static_cast<size_t>(kSampleRate));
+      auto add = [&](size_t i) {
+        double a = at(i), b = at(i + 1), d = at(i + 2);
+        jumps[bin(std::fabs(b - a))]++;
+        bends[bin(std::fabs(d - 2 * b + a))]++;
+        ++count;
+      };
+      for (size_t i = 0; i + 2 < window; ++i) add(i);
+      for (size_t i = frames - window; i + 2 < frames; ++i) add(i);
       seamJump = std::max(seamJump, std::fabs(at(0) - at(frames - 1)));
       seamBend = std::max({seamBend, std::fabs(at(0) - 2 * at(frames - 1) + at(frames - 2)),
                            std::fabs(at(1) - 2 * at(0) + at(frames - 1))});
     }
-    // Against the 99.9th percentile of the steps inside the sound: a click stands far above it.
-    auto high = [](std::vector<double>& v) {
-      if (v.empty()) return 1e-12;
-      size_t k = std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * 0.999));
-      std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-      return std::max(1e-12, v[k]);
+    // Against the 99.9th percentile of the steps around it: a click stands far above it.
+    auto high = [&](const std::vector<size_t>& hist) {
+      size_t want = count - count / 1000, seen = 0;
+      for (int b = 0; b < kBins; ++b) {
+        seen += hist[b];
+        if (seen >= want) return std::max(1e-12, value(b + 1));
+      }
+      return 1e-12;
     };
     st.seamJump = seamJump / high(jumps);
     st.seamBend = seamBend / high(bends);

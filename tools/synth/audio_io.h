@@ -34,9 +34,10 @@ struct AudioStats {
   double peakDb = -200;  // in dBFS
   double rmsDb = -200;
   size_t clipped = 0;    // samples at full scale
-  // How the loop seam (last sample to first) compares with the steps inside the sound: the jump
-  // and the change of slope across the seam, each as a fraction of the 99.9th percentile of
-  // such steps within. A seamless loop stays around 1 or below; a click is far above.
+  // How the loop seam (last sample to first) compares with the steps of the sound either side of
+  // it: the jump and the change of slope across the seam, each as a fraction of the 99.9th
+  // percentile of such steps in the second before and after. A seamless loop stays around 1 or
+  // below; a click is far above.
   double seamJump = 0, seamBend = 0;
 };
 AudioStats Analyse(const AudioBuffer& audio);
