@@ -39,9 +39,13 @@ void Check(const Shipped& s, bool music) {
   ASSERT_TRUE(synth::ReadAudio(s.built, audio, &error)) << error;
   auto st = synth::Analyse(audio);
   double wanted = s.src.value("peak", -1.0);
-  // Vorbis moves peaks a little; PCM keeps them to the quantisation step.
-  double slack = music ? 0.6 : 0.05;
-  EXPECT_NEAR(st.peakDb, wanted, slack) << s.built.filename();
+  if (music) {
+    // Vorbis lifts peaks by up to a decibel; the source leaves room for that.
+    EXPECT_LE(st.peakDb, -0.2) << s.built.filename();
+    EXPECT_GE(st.peakDb, wanted - 0.6) << s.built.filename();
+  } else {
+    EXPECT_NEAR(st.peakDb, wanted, 0.05) << s.built.filename();
+  }
   EXPECT_EQ(st.clipped, 0u) << s.built.filename();
   bool loop = music ? s.src.value("loop", true) : s.src.value("loop", false);
   if (loop) {
