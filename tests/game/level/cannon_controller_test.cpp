@@ -132,6 +132,12 @@ TEST_F(CannonTest, AHeldFingerTurnsTheBarrelFourDegreesAFrame) {
 TEST_F(CannonTest, ARecoilLeavesOneBombOnItsThirdFrameAndASecondReleaseReplacesTheTarget) {
   eng::Vec3 first = Pivot() + eng::Vec3(4, 1, 0);
   eng::Vec3 second = Pivot() + eng::Vec3(1, 4, 0);
+  cannon->radiusExplosion = 2;
+  cannon->pushPower = 150;
+  cannon->cannonBallMass = 3;
+  cannon->frictionBomb = 0.7f;
+  cannon->bouncinessBomb = 0.3f;
+  cannon->koeffForAnimation = 1.5f;
   cannon->ShootToPoint(first);
   Frames(1);  // the clip shows its second frame a frame or two later: the bomb is still inside
   ASSERT_EQ(BombsMade(), 0);
@@ -147,8 +153,16 @@ TEST_F(CannonTest, ARecoilLeavesOneBombOnItsThirdFrameAndASecondReleaseReplacesT
   ASSERT_TRUE(bomb);
   eng::Vec2 expected = cannon->GetForceFrom(cannon->MuzzlePosition(), second);
   EXPECT_NEAR(bomb->GetBombRigidBody()->velocity().x, expected.x, 1e-3f);
+  // The bomb carries the cannon's settings.
   EXPECT_TRUE(bomb->_canBeIgnited);
+  EXPECT_FALSE(bomb->sleepWhenStart);
   EXPECT_FALSE(bomb->GetBombRigidBody()->useAutoMass());
+  EXPECT_FLOAT_EQ(bomb->GetBombRigidBody()->mass(), 3);
+  EXPECT_FLOAT_EQ(bomb->koeffForAnimation, 1.5f);
+  EXPECT_EQ(bomb->GetComponent<eng::Collider>()->material, (eng::PhysicsMaterial{0.7f, 0.3f}));
+  ASSERT_TRUE(bomb->_explosionController);
+  EXPECT_FLOAT_EQ(bomb->_explosionController->explosionRadius, 2);
+  EXPECT_FLOAT_EQ(bomb->_explosionController->pushPower, 150);
   EXPECT_EQ(Posted(Constants::SHOOT_CANNON_NOTIFY), 1);
   EXPECT_EQ(level->GetShotedBombs(), 1);
 
@@ -297,7 +311,7 @@ TEST_F(EliminatorCannonTest, FiresOnlyWhenAButtonSaysSoPostsNothingAndStopsAtSun
 }
 
 TEST_F(EliminatorCannonTest, FiresByItselfAtItsPeriodAndIgnoresTheMouse) {
-  CannonController* c = Eliminator({-4, -2}, {2, 1}, 1);
+  Eliminator({-4, -2}, {2, 1}, 1);
   Frames(1);
   eng::InputEvent down{eng::InputEvent::MouseDown}, up{eng::InputEvent::MouseUp};
   down.position = up.position = ScreenOf({0, 3});
@@ -308,7 +322,6 @@ TEST_F(EliminatorCannonTest, FiresByItselfAtItsPeriodAndIgnoresTheMouse) {
   Seconds(2.3);  // shots at 1, 2 and 3 s
   EXPECT_EQ(BombsMade(), 3);
   EXPECT_EQ(Posted(Constants::SHOOT_CANNON_NOTIFY), 0);
-  (void)c;
 }
 
 TEST_F(EliminatorCannonTest, AMirroredCannonPointsItsBarrelAtItsAim) {
