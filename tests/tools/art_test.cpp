@@ -46,6 +46,7 @@ TEST(ArtNaming, RefusesGroupsThatBreakTheRules) {
       {"rock", "<g id=\"static\">" + dot + "</g><g id=\"part-0\">" + dot + "</g>", "a static clip has only"},
       {"lamp", "<g id=\"stand\">" + dot + "</g>", "no group id=\"part-<N>\""},
       {"", "<g id=\"pause\">" + dot + "</g>", "needs an underscore"},
+      {"", "<g id=\"hud_bar\" data-border=\"10 10 x 10\">" + dot + "</g>", "data-border is four pixel sizes"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> errors;

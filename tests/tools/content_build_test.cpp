@@ -78,6 +78,17 @@ TEST_F(ContentBuild, MakesSheetsClipsSoundsMusicBackgroundsAndCopiesData) {
   // Every sprite name has an underscore: the game groups sprites by the text before it.
   for (const auto& n : names) EXPECT_NE(n.find('_'), std::string::npos);
 
+  // Interface sprites come with their own scale and slice borders (halved for SD), clip parts not.
+  auto sideHd = nlohmann::json::parse(*tools::ReadFileBytes(out / "atlasHD-0.json"));
+  auto sideSd = nlohmann::json::parse(*tools::ReadFileBytes(out / "atlasSD-0.json"));
+  EXPECT_EQ(sideHd["sprites"][0]["name"], "hud_pause");
+  EXPECT_EQ(sideHd["sprites"][0]["pixelsPerUnit"], 150);
+  EXPECT_EQ(sideHd["sprites"][0]["border"], nlohmann::json({20, 20, 20, 24}));
+  EXPECT_EQ(sideSd["sprites"][0]["pixelsPerUnit"], 75);
+  EXPECT_EQ(sideSd["sprites"][0]["border"], nlohmann::json({10, 10, 10, 12}));
+  EXPECT_FALSE(sideHd["sprites"][1].contains("border"));
+  EXPECT_FALSE(sideHd["sprites"][2].contains("pixelsPerUnit"));  // lamp_0 keeps the sheet's 200
+
   auto text = tools::ReadFileBytes(out / "movieClips/lamp");
   ASSERT_TRUE(text);
   tools::ClipText clip;

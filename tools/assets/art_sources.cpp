@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <set>
 
 #include <pugixml.hpp>
@@ -50,6 +51,31 @@ bool ParsePartGroup(const std::string& id, int& part, bool& blood) {
   return part <= 32767;
 }
 
+// data-border="left bottom right top", HD pixels.
+bool ReadBorder(const pugi::xml_node& g, std::optional<std::array<float, 4>>& out, std::string& error) {
+  pugi::xml_attribute a = g.attribute("data-border");
+  if (!a) return true;
+  std::array<float, 4> b{};
+  const char* p = a.value();
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    double v = std::strtod(p, &end);
+    if (end == p || !(v >= 0) || v > 4096) {
+      error = "data-border is four pixel sizes \"left bottom right top\", got \"" + std::string(a.value()) + "\"";
+      return false;
+    }
+    b[i] = static_cast<float>(v);
+    p = end;
+  }
+  while (*p == ' ') ++p;
+  if (*p) {
+    error = "data-border is four pixel sizes \"left bottom right top\", got \"" + std::string(a.value()) + "\"";
+    return false;
+  }
+  out = b;
+  return true;
+}
+
 }  // namespace
 
 bool ReadArtSprites(ArtFile& file, const std::string& text, BuildLog& log) {
@@ -80,6 +106,13 @@ bool ReadArtSprites(ArtFile& file, const std::string& text, BuildLog& log) {
   for (pugi::xml_node g : root.children()) {
     if (g.type() != pugi::node_element || LocalName(g.name()) != "g") continue;
     std::string id = g.attribute("id").as_string();
+    std::optional<std::array<float, 4>> border;
+    std::string borderError;
+    if (!ReadBorder(g, border, borderError)) {
+      log.Error(file.rel + ": group \"" + id + "\": " + borderError);
+      ok = false;
+      continue;
+    }
     if (file.clip.empty()) {  // interface picture
       if (id.empty()) continue;
       std::string place = file.rel + ": group \"" + id + "\": ";
@@ -90,7 +123,7 @@ bool ReadArtSprites(ArtFile& file, const std::string& text, BuildLog& log) {
         log.Error(place + "a sprite name needs an underscore after its group (\"hud_" + id + "\")");
         ok = false;
       } else {
-        add({id, id, true});
+        add({id, id, true, true, border});
       }
       continue;
     }
@@ -98,7 +131,7 @@ bool ReadArtSprites(ArtFile& file, const std::string& text, BuildLog& log) {
     int part = 0;
     bool blood = false;
     if (id == "static" || id == "static-bloodPart") {
-      add({id, file.clip + "_staticMovieClip" + (id == "static" ? "" : "_bloodPart"), false});
+      add({id, file.clip + "_staticMovieClip" + (id == "static" ? "" : "_bloodPart"), false, false, border});
       file.isStatic = true;
     } else if (ParsePartGroup(id, part, blood)) {
       if (!partIds.insert(part).second) {
@@ -106,7 +139,7 @@ bool ReadArtSprites(ArtFile& file, const std::string& text, BuildLog& log) {
         ok = false;
         continue;
       }
-      add({id, file.clip + "_" + std::to_string(part) + (blood ? "_bloodPart" : ""), false});
+      add({id, file.clip + "_" + std::to_string(part) + (blood ? "_bloodPart" : ""), false, false, border});
     } else if (id.rfind("part", 0) == 0 || id.rfind("static", 0) == 0) {
       log.Error(place + "expected \"part-<N>\", \"part-<N>-bloodPart\" or \"static\"");
       ok = false;
@@ -130,7 +163,7 @@ bool ReadArtSprites(ArtFile& file, const std::string& text, BuildLog& log) {
                 "names need an underscore after their group (e.g. ui/hud_" + name + ".svg)");
       ok = false;
     } else {
-      add({"", name, true});
+      add({"", name, true, true, std::nullopt});
     }
   }
   return ok;

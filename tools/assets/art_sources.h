@@ -8,9 +8,12 @@
 //   art/ui/<name>.svg       interface pictures: each top-level group with an id is a sprite of
 //                           that id, or the whole file one sprite named <name>; pivot at the
 //                           picture's centre. Sprite names need an underscore ("hud_pause").
+//                           A group's data-border="l b r t" gives its slice borders.
 //   art/back/<name>.svg     full-screen backgrounds, rendered to PNG files of their own.
 // SVG user units are HD pixels: 200 to a world unit.
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ struct ArtSprite {
   std::string group;   // the top-level group's id; "" = the whole picture
   std::string name;    // the sprite's name in the sheets
   bool centrePivot = false;
+  bool interface = false;  // drawn on canvases: the sheets give it its own pixels per unit
+  // Slice borders (left, bottom, right, top) in pixels of the HD sprite, from the group's
+  // data-border="l b r t": those edges keep their size when the sprite stretches.
+  std::optional<std::array<float, 4>> border;
 };
 
 struct ArtFile {

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kArtRecipe = "art-1";
-constexpr const char* kSheetRecipe = "sheets-1";
+constexpr const char* kArtRecipe = "art-2";
+constexpr const char* kSheetRecipe = "sheets-2";
 constexpr const char* kBackRecipe = "back-1";
 // Backgrounds fill a 1080p screen with room to spare for shakes and wide screens; the low set
 // is half that.
@@ -63,9 +63,12 @@ void RenderArt(BuildContext& ctx, const ArtFile& file, const std::string& hash) 
       }
       entry.outputs.push_back(png);
     }
-    index.push_back({{"name", rendered.hd[i].name},
-                     {"hd", {rendered.hd[i].pivotX, rendered.hd[i].pivotY}},
-                     {"sd", {rendered.sd[i].pivotX, rendered.sd[i].pivotY}}});
+    auto res = [](const SpriteImage& s) {
+      nlohmann::ordered_json j = {{"pivot", {s.pivotX, s.pivotY}}, {"pixelsPerUnit", s.pixelsPerUnit}};
+      if (s.border) j["border"] = *s.border;
+      return j;
+    };
+    index.push_back({{"name", rendered.hd[i].name}, {"hd", res(rendered.hd[i])}, {"sd", res(rendered.sd[i])}});
   }
   std::string err;
   WriteFileIfChanged(ctx.out / (dir + "/index.json"), index.dump() + "\n", &err);
@@ -200,9 +203,11 @@ void BuildSheets(BuildContext& ctx, const ArtState& art) {
           for (int res = 0; res < 2; ++res) {
             SpriteImage s;
             s.name = name;
-            const auto& pv = e[res == 0 ? "hd" : "sd"];
-            s.pivotX = pv[0].get<float>();
-            s.pivotY = pv[1].get<float>();
+            const auto& r = e[res == 0 ? "hd" : "sd"];
+            s.pivotX = r["pivot"][0].get<float>();
+            s.pivotY = r["pivot"][1].get<float>();
+            s.pixelsPerUnit = r.value("pixelsPerUnit", 0.0f);
+            if (r.contains("border")) s.border = r["border"].get<std::array<float, 4>>();
             std::string err;
             if (!LoadPng(ctx.out / (dir + "/" + (res == 0 ? "hd-" : "sd-") + name + ".png"), s.image, &err)) {
               log.Error(file.rel + ": " + err);

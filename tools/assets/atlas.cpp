@@ -40,8 +40,12 @@ bool WriteAtlases(const std::string& prefix, float pixelsPerUnit, std::vector<co
       for (int y = 0; y < img.height; ++y)
         std::memcpy(&page.pixels[static_cast<size_t>(at.y + y) * page.width + at.x],
                     &img.pixels[static_cast<size_t>(y) * img.width], static_cast<size_t>(img.width) * 4);
-      list.push_back({{"name", sprites[i]->name}, {"x", at.x}, {"y", at.y}, {"w", img.width}, {"h", img.height},
-                      {"pivotX", Round5(sprites[i]->pivotX)}, {"pivotY", Round5(sprites[i]->pivotY)}});
+      nlohmann::ordered_json entry = {{"name", sprites[i]->name}, {"x", at.x}, {"y", at.y}, {"w", img.width},
+                                      {"h", img.height}, {"pivotX", Round5(sprites[i]->pivotX)},
+                                      {"pivotY", Round5(sprites[i]->pivotY)}};
+      if (sprites[i]->pixelsPerUnit > 0) entry["pixelsPerUnit"] = sprites[i]->pixelsPerUnit;
+      if (const auto& b = sprites[i]->border) entry["border"] = {Round5((*b)[0]), Round5((*b)[1]), Round5((*b)[2]), Round5((*b)[3])};
+      list.push_back(std::move(entry));
     }
     nlohmann::ordered_json side = {{"sheet", name}, {"pixelsPerUnit", pixelsPerUnit}, {"width", page.width},
                                    {"height", page.height}, {"sprites", std::move(list)}};
@@ -93,6 +97,7 @@ std::optional<AtlasSheet> ReadAtlasJson(const fs::path& path, std::string* error
     a.h = s.value("h", 0);
     a.pivotX = s.value("pivotX", 0.5f);
     a.pivotY = s.value("pivotY", 0.5f);
+    a.pixelsPerUnit = s.value("pixelsPerUnit", 0.0f);
     sheet.sprites.push_back(std::move(a));
   }
   return sheet;

@@ -3,7 +3,9 @@
 //   {"sheet": "atlasHD-0", "pixelsPerUnit": 200, "width": W, "height": H,
 //    "sprites": [{"name", "x", "y", "w", "h", "pivotX", "pivotY"}, ...]}
 // x and y are the sprite's top-left corner in the PNG (pixels, y down); the pivot is 0..1 of the
-// sprite's size measured from its bottom-left corner, y up. Sprites are listed by name.
+// sprite's size measured from its bottom-left corner, y up. Sprites are listed by name. Interface
+// sprites also carry their own "pixelsPerUnit", and sliced ones "border": [left, bottom, right,
+// top] in the sheet's pixels.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@ struct AtlasSprite {
   std::string name;
   int x = 0, y = 0, w = 0, h = 0;
   float pivotX = 0.5f, pivotY = 0.5f;
+  float pixelsPerUnit = 0;  // 0: the sheet's
 };
 
 struct AtlasSheet {

@@ -134,6 +134,18 @@ bool RenderOne(const std::string& rel, RsvgHandle* h, const UserSpace& space, co
       std::memcpy(&out.image.pixels[static_cast<size_t>(y - by0 + kSpritePadding) * w + kSpritePadding],
                   &area.pixels[static_cast<size_t>(y) * area.width + bx0], static_cast<size_t>(bx1 - bx0) * 4);
     double cx = x0 + bx0 - kSpritePadding, cy = y0 + by0 - kSpritePadding;  // crop corner, scaled user units
+    if (sprite.interface) out.pixelsPerUnit = scale == 1.0 ? kInterfacePixelsPerUnitHD : kInterfacePixelsPerUnitSD;
+    if (sprite.border) {
+      // Measured on the sprite as the HD sheet holds it; the SD sprite is half that.
+      std::array<float, 4> b = *sprite.border;
+      for (auto& v : b) v = static_cast<float>(v * scale);
+      if (b[0] + b[2] > w || b[1] + b[3] > hgt) {
+        log.Error(place + ": data-border leaves nothing to stretch in a " + std::to_string(w) + "x" +
+                  std::to_string(hgt) + " px sprite");
+        return false;
+      }
+      out.border = b;
+    }
     if (sprite.centrePivot) {
       out.pivotX = out.pivotY = 0.5f;
     } else {

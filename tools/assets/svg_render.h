@@ -1,5 +1,7 @@
 #pragma once
 // SVG pictures into sprite images with librsvg and cairo.
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,17 @@ namespace tools {
 // when the game filters the texture.
 inline constexpr int kSpritePadding = 2;
 inline constexpr int kMaxSheetSize = 4096;
+// Interface sprites show at their drawn (1080p) size on the 1280 x 720 reference canvas: 1.5 HD
+// pixels to a canvas unit at the engine's 100 canvas units per world unit.
+inline constexpr float kInterfacePixelsPerUnitHD = 150;
+inline constexpr float kInterfacePixelsPerUnitSD = 75;
 
 struct SpriteImage {
   std::string name;
   Image image;
   float pivotX = 0.5f, pivotY = 0.5f;  // 0..1 from the bottom-left corner, y up
+  float pixelsPerUnit = 0;             // 0: the sheet's
+  std::optional<std::array<float, 4>> border;  // left, bottom, right, top in this image's pixels
 };
 
 struct RenderedArt {
