@@ -195,8 +195,8 @@ bool ParseLayer(const Json& j, LayerSpec& out, const std::string& place, std::ve
   mod("tremolo", out.tremRate, out.tremDepth, nullptr);
   if (out.tremDepth > 1) r.Fail("tremolo", "\"depth\" must lie in 0..1");
   auto addFilter = [&](const Json& f, const std::string& where) {
-    FilterSpec spec;
-    if (ParseFilter(f, spec, r, where)) out.filters.push_back(std::move(spec));
+    FilterSpec filter;
+    if (ParseFilter(f, filter, r, where)) out.filters.push_back(std::move(filter));
   };
   if (j.contains("filter")) addFilter(j["filter"], "filter");
   if (j.contains("filters")) {
@@ -418,7 +418,7 @@ std::vector<double> RunCore(Core& c, std::string* error) {
 
   // Filters: one biquad each, three for a formant.
   struct Stage {
-    const FilterSpec* spec;
+    const FilterSpec* filter;
     Biquad bq[3];
     bool dynamic;
     double gain[3] = {1, 1, 1};
@@ -431,7 +431,7 @@ std::vector<double> RunCore(Core& c, std::string* error) {
     stages.push_back(s);
   }
   auto tune = [&](Stage& s, double ts, double pitchHz) {
-    const FilterSpec& f = *s.spec;
+    const FilterSpec& f = *s.filter;
     if (f.formant) {
       Formant fm = f.vowels[0].second;
       for (size_t k = 1; k < f.vowels.size(); ++k) {
@@ -514,7 +514,7 @@ std::vector<double> RunCore(Core& c, std::string* error) {
 
     for (auto& s : stages) {
       if (i == 0 || (s.dynamic && (i & 31) == 0)) tune(s, ts, pitchHz);
-      if (s.spec->formant) {
+      if (s.filter->formant) {
         double sum = 0;
         for (int b = 0; b < 3; ++b) sum += s.bq[b].Process(x) * s.gain[b];
         x = sum * 2.0;

@@ -371,7 +371,10 @@ bool RenderMusic(const Json& src, const std::string& name, AudioBuffer& out, std
   int totalBars = 0;
   for (const auto& sname : form) {
     const Section& sec = sections[sname];
-    for (const auto& [laneName, list] : sec.play) {
+    for (const auto& lanePlay : sec.play) {
+      // Named copies: lambdas below may not capture structured bindings on every compiler.
+      const auto& laneName = lanePlay.first;
+      const auto& list = lanePlay.second;
       Lane lane = lanes.count(laneName) ? lanes[laneName] : Lane{};
       double barPos = 0;  // bars into the section
       size_t k = 0;
