@@ -5,6 +5,7 @@
 #include "game/level/cannon_ball_controller.h"
 #include "game/level/fire_controller.h"
 #include "game/level/level_controller.h"
+#include "game/level/piece_controller.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void ResetLevelOrderCounters() {
   StaticMovieClip::orderStatic = StaticMovieClip::kLevelStartOrder;
   CannonBallController::order = CannonBallController::kLevelStartOrder;
   FireController::order = FireController::kLevelStartOrder;
+  PieceController::order = PieceController::kLevelStartOrder;
 }
 
 }  // namespace game
