@@ -3,6 +3,11 @@
 #include "engine/scene/engine.h"
 #include "game/core/loading_screen_controller.h"
 #include "game/ui/panel_base.h"
+#include "game/animation/static_movie_clip.h"
+#include "game/level/cannon_ball_controller.h"
+#include "game/level/fire_controller.h"
+#include "game/level/monstr_controller.h"
+#include "game/level/piece_controller.h"
 #include "game/level/level_fixture.h"
 #include "platform/analytics.h"
 
@@ -14,7 +19,12 @@ using game::GameState;
 
 TEST_F(LevelTest, OpeningALevelPreparesTheNightAndGivesTheCannonControlAfterAMoment) {
   prefs().SetInt(Constants::ADS_FLAG_1, 1);
+  game::StaticMovieClip::orderStatic = game::CannonBallController::order = game::FireController::order =
+      game::PieceController::order = game::MonstrController::order = 123;
   LoadLevel({.monsters = 2, .boxes = 1});
+  for (int order : {game::StaticMovieClip::orderStatic, game::CannonBallController::order, game::FireController::order,
+                    game::PieceController::order, game::MonstrController::order})
+    EXPECT_EQ(order, -30000) << "every drawing-order counter starts afresh";
   EXPECT_EQ(level()->totalMonstersOnTheLevel, 6) << "a monster box counts as four";
   EXPECT_EQ(level()->_totalMonsters, 6);
   EXPECT_EQ(eng::Time::timeScale(), 1.0f);
