@@ -5,6 +5,8 @@
 // sprites for every picture. Deaths posted on the bus are recorded with their senders.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ class DeathRecorder : public eng::Component {
 
 // The stand-in text of a clip: the source's parts, every part at rest in every frame of each of
 // its sequences.
-inline std::string StandInClipText(const std::string& clip, std::vector<int>* partsOut = nullptr) {
+inline std::string StandInClipText(const std::string& clip) {
   auto path = std::filesystem::path(TC_SOURCE_DIR) / "content/anim" / (clip + ".json");
   std::ifstream in(path);
   nlohmann::json doc = nlohmann::json::parse(in);
@@ -49,25 +51,38 @@ inline std::string StandInClipText(const std::string& clip, std::vector<int>* pa
     text += name + "*" + std::to_string(frames);
     for (int f = 0; f < frames; ++f) text += "*" + frame;
   }
-  if (partsOut) *partsOut = parts;
   return text;
+}
+
+// The sprite names the art sources make: C_N (C_N_bloodPart for tinted parts) for the parts of
+// clip C, C_staticMovieClip for a static clip.
+inline std::vector<std::string> ArtSpriteNames() {
+  std::vector<std::string> names;
+  const std::regex group(R"re(id="(part-(\d+)(-bloodPart)?|static)")re");
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TC_SOURCE_DIR) / "content/art")) {
+    std::string clip = entry.path().filename().string();
+    std::ifstream in(entry.path() / (clip + ".svg"));
+    if (!entry.is_directory() || !in) continue;
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(svg.begin(), svg.end(), group), end; it != end; ++it) {
+      const std::smatch& m = *it;
+      if (m[1] == "static") names.push_back(clip + "_staticMovieClip");
+      else names.push_back(clip + "_" + m[2].str() + (m[3].matched ? "_bloodPart" : ""));
+    }
+  }
+  return names;
 }
 
 class BreakablesTest : public LevelActorTest {
  protected:
   void SetUp() override {
     LevelActorTest::SetUp();
-    for (const char* clip : {"green", "orange", "violet", "blood1", "blood2", "glass", "glassWide", "glassTall", "tapBrick"}) {
-      std::vector<int> parts;
-      ASSERT_TRUE(AnimationsStorage::InitAnimationFromString(StandInClipText(clip, &parts), clip)) << clip;
-      for (int id : parts) {
-        AddSprite(std::string(clip) + "_" + std::to_string(id));
-        AddSprite(std::string(clip) + "_" + std::to_string(id) + "_bloodPart");
-      }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TC_SOURCE_DIR) / "content/art"))
-      if (entry.is_directory()) AddSprite(entry.path().filename().string() + "_staticMovieClip");
-
+    for (const char* clip : {"green", "orange", "violet", "blood1", "blood2", "glass", "glassWide", "glassTall", "tapBrick"})
+      ASSERT_TRUE(AnimationsStorage::InitAnimationFromString(StandInClipText(clip), clip)) << clip;
+    // Stand-ins for exactly the sprites the art makes, so that a template naming a picture the
+    // art lacks fails to load here as it would in the game.
+    for (const std::string& name : ArtSpriteNames())
+      if (!eng::SpriteLibrary::Get().Find(name)) AddSprite(name);
     MonstrController::order = MonstrController::kLevelStartOrder;
     PieceController::order = PieceController::kLevelStartOrder;
     // Deaths in these tests never win the level.

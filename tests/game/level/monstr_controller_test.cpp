@@ -69,9 +69,9 @@ TEST_F(MonsterTest, APreparedMonsterWaitsUntilItIsBroughtToLife) {
 
 struct DeathCase {
   const char* name;
-  eng::Vec2 at;                              // where the monster stands (a ledge is put under it)
+  eng::Vec2 at;  // where the monster stands (on a ledge, unless it falls)
   std::function<void(MonstrController*)> kill;
-  bool bloody;
+  bool falls = false;
 };
 
 TEST_F(MonsterTest, EveryWayOfDyingPostsOneDeathWithTheMonsterAsSender) {
@@ -82,35 +82,33 @@ TEST_F(MonsterTest, EveryWayOfDyingPostsOneDeathWithTheMonsterAsSender) {
          m->Explode(nullptr);
          m->KillWithSharp();
          m->MonstrInMechanism();
-       },
-       true},
+       }},
       {"killed by a sharp object, then blown up", {0, -1.6f},
        [](MonstrController* m) {
          m->KillWithSharp();
          m->Explode(nullptr);
          m->KillWithSharp();
-       },
-       true},
+       }},
       {"burnt out by fire", {0, -1.6f},
        [](MonstrController* m) {
          for (int i = 0; i < 5; ++i) m->DecreaseLive(10);
-       },
-       true},
+       }},
       {"caught in a mechanism", {0, -1.6f},
        [](MonstrController* m) {
          m->MonstrInMechanism();
          m->MonstrInMechanism();
-       },
-       false},
+       }},
       // Resting on a ledge below -10: the rest check blows it up.
-      {"fallen below the level", {0, -12.0f}, [](MonstrController*) {}, true},
+      {"fallen below the level", {0, -12.0f}, [](MonstrController*) {}},
       // Below its removal height: gone at once, the blow-up of the rest check never comes.
-      {"lost below the level", {0, -25.0f}, [](MonstrController*) {}, false},
+      {"lost below the level", {0, -25.0f}, [](MonstrController*) {}},
+      // Sinking through a spike as it falls out: lost before its bloody death comes.
+      {"killed by a sharp object while falling out", {0, -19.95f}, [](MonstrController* m) { m->KillWithSharp(); }, true},
   };
   for (const DeathCase& c : cases) {
     SCOPED_TRACE(c.name);
     deaths->senders.clear();
-    eng::SceneObject* ledge = StaticBox("ledge", {c.at.x, c.at.y - 0.9f}, {3, 1});
+    eng::SceneObject* ledge = StaticBox("ledge", {c.at.x, c.at.y - (c.falls ? 30 : 0.9f)}, {3, 1});
     MonstrController* m = Monster(c.at);
     eng::SceneObject* object = &m->gameObject();
     eng::Handle<MonstrController> handle(m);
