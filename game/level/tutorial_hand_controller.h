@@ -4,12 +4,9 @@
 // fades out and makes room for the next hand.
 #include <functional>
 
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/handle.h"
 #include "game/animation/movie_clip_base.h"
-
-namespace eng {
-class SpriteRenderer;
-}
 
 namespace game {
 

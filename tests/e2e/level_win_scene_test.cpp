@@ -4,6 +4,7 @@
 #include "e2e/level_scene_fixture.h"
 #include "game/core/loading_screen_controller.h"
 #include "game/level/monstr_controller.h"
+#include "game/level/tutorial_hand_controller.h"
 
 namespace e2e {
 namespace {
@@ -84,6 +85,32 @@ TEST_F(LevelScene, AMonsterBoxCountsAsFourAndExtraDeathsWinOnlyOnce) {
   EXPECT_EQ(completed, 1) << "the fifth death does not win again";
   EXPECT_EQ(level()->_totalMonsters, -1);
   EXPECT_EQ(prefs().GetInt("TOTAL_MONSTERS_KILLED_KEY"), 4);
+}
+
+TEST_F(LevelScene, InATutorialTheCannonFiresOnlyThroughTheHandAndItsTapWins) {
+  SceneOptions o;
+  o.levelFields = {{"tutorialLevel", true}};
+  o.extra = json::array({{{"template", "level/tutorialHands"},
+                          {"components", json::array({{{"type", "HandsTutorialController"},
+                                                       {"_hands", json::array({{{"ref", "hand1"}, {"component", "TutorialHandController"}}})}}})}},
+                         {{"id", "hand1"}, {"template", "level/tutorialHand"}, {"position", {-2.6, -2.5}}}});
+  Load(o);
+  Seconds(1);
+  // A drag and release away from the hand: the cannon takes no direct touches here.
+  Script(json::array({{{"t", 0.0}, {"type", "drag"}, {"from", {-4.5, -2.2}}, {"to", {-1.0, -1.0}}, {"duration", 0.3}}}));
+  Seconds(1);
+  EXPECT_EQ(level()->GetShotedBombs(), 0);
+  auto* hand = eng::FindObject("tutorialHand (hand)");
+  ASSERT_NE(hand, nullptr) << "the hand shows";
+  auto* handScript = hand->GetComponent<game::TutorialHandController>();
+  EXPECT_EQ(handScript->_firstAnimationChild->color.a, 1.0f) << "faded in";
+  EXPECT_FALSE(handScript->_isExposed);
+  Script(json::array({{{"t", 0.0}, {"type", "tap"}, {"world", {-2.5, -2.4}}}}));
+  ASSERT_TRUE(RunUntil([&] { return level()->IsLevelPassed(); }, 6));
+  EXPECT_EQ(level()->GetShotedBombs(), 1);
+  EXPECT_EQ(prefs().GetInt("c1-2"), static_cast<int>(game::LevelState::OPENED));
+  Seconds(1);
+  EXPECT_EQ(eng::FindObject("tutorialHand (hand)"), nullptr) << "the tapped hand went";
 }
 
 }  // namespace
