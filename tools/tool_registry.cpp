@@ -28,7 +28,7 @@ std::string Usage() {
     return std::tie(a.group, a.name) < std::tie(b.group, b.name);
   });
   std::string out = "Usage: tumbo-tools GROUP COMMAND [ARGS]\n\n";
-  for (auto& c : cmds) out += "  " + c.group + " " + c.name + " " + c.usage + "\n";
+  for (auto& c : cmds) out += "  " + c.group + (c.name.empty() ? "" : " " + c.name) + " " + c.usage + "\n";
   return out;
 }
 
@@ -36,6 +36,11 @@ int Dispatch(const Args& args) {
   if (args.size() >= 2) {
     for (auto& c : Commands())
       if (c.group == args[0] && c.name == args[1]) return c.fn(Args(args.begin() + 2, args.end()));
+  }
+  // A group registered without a command name takes every argument after the group itself.
+  if (!args.empty()) {
+    for (auto& c : Commands())
+      if (c.group == args[0] && c.name.empty()) return c.fn(Args(args.begin() + 1, args.end()));
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     std::fputs(Usage().c_str(), stdout);

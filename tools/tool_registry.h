@@ -1,7 +1,8 @@
 #pragma once
 // The commands of tumbo-tools. Each command registers itself from its own file:
 //   TC_TOOL_COMMAND("anim", "check", "FILE...  parse and validate animation files") { ... return 0; }
-// and receives the arguments after its two words.
+// and receives the arguments after its two words. A command registered with an empty name is the
+// group itself ("tumbo-tools demo --out DIR") and receives the arguments after the group.
 #include <string>
 #include <vector>
 
