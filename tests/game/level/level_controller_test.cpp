@@ -2,6 +2,8 @@
 // the monsters and shots it counts, the pause menu and the back key, and leaving the level.
 #include "engine/scene/engine.h"
 #include "game/core/loading_screen_controller.h"
+#include "engine/ui/text.h"
+#include "game/ui/message_box_controller.h"
 #include "game/ui/panel_base.h"
 #include "game/animation/static_movie_clip.h"
 #include "game/level/cannon_ball_controller.h"
@@ -234,6 +236,64 @@ TEST_F(LevelTest, TheRunReportShowsTheLevelCounters) {
   EXPECT_EQ(report["level"]["_levelPassed"], false);
   level()->ResetLevelHandler();
   EXPECT_TRUE(engine().BuildReport()["level"].is_null()) << "no level runs";
+}
+
+TEST_F(LevelTest, ARatingPromptWithItsPanelsAsksOnceAndThenGoesOn) {
+  const char* box = R"({"object": {"name": "Box", "components": [
+      {"type": "MessageBoxController", "messageText": {"ref": "text", "component": "Text"}}],
+    "children": [{"id": "text", "name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "Take jopaX bombs!"}]}]}})";
+  dir_.Write("content/templates/test/box.json", box);
+  dir_.Write("content/templates/test/rating.json", R"({"object": {"name": "RatingPanel"}})");
+  LoadLevel({.rateMe = true,
+             .levelFields = {{"panelFreeBombsGivenTemplate", {{"template", "test/box"}}},
+                             {"panelThanksForRatingTemplate", {{"template", "test/box"}}},
+                             {"panelRatingTemplate", {{"template", "test/rating"}}}}});
+  Seconds(1.2);
+  KillMonsters(1);
+  level()->_ShowWinPanel();
+  auto& bus = game::NotificationCenter::getI();
+  bus.postNotification(Constants::NEXT_LEVEL_NOTIFY, nullptr);
+  EXPECT_EQ(manager().gameState, GameState::RATING);
+  EXPECT_FALSE(level()->_winPanel->activeSelf()) << "the win panel steps aside";
+  EXPECT_EQ(prefs().GetInt(Constants::RATING_WAS_SHOWED_KEY), 1);
+  EXPECT_EQ(prefs().GetInt(Constants::RATING_WAS_SHOWED_LOCAL_KEY), 1);
+  EXPECT_EQ(manager().deviceDataSaves.Get(Constants::RATING_WAS_SHOWED_KEY), 1);
+  EXPECT_TRUE(game::LevelController::skipNextBreakStep);
+  EXPECT_EQ(AnalyticsCount("Rating popup"), 1u);
+  auto* first = engine().world().FindObjectOfType<game::MessageBoxController>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->messageText->text, "Take 50 bombs!");
+  EXPECT_EQ(prefs().GetInt("currentLevelKey"), 1) << "not yet on";
+
+  first->CloseMessageBox();
+  Frames(1);
+  ASSERT_NE(eng::FindObject("RatingPanel"), nullptr) << "then the rating panel";
+  level()->ThanksForRating();
+  Frames(1);
+  EXPECT_EQ(eng::FindObject("RatingPanel"), nullptr);
+  auto* thanks = engine().world().FindObjectOfType<game::MessageBoxController>();
+  ASSERT_NE(thanks, nullptr);
+  EXPECT_FALSE(thanks->destroyBoxWhenClose) << "the thank-you box is kept";
+  thanks->CloseMessageBox();
+  EXPECT_EQ(prefs().GetInt("currentLevelKey"), 2) << "closing it goes to the next level";
+  EXPECT_FALSE(level()->ShouldOpenRatingPrompt()) << "asked once";
+}
+
+TEST_F(LevelTest, AnEliminatorLevelTapsWhileItIsPlayed) {
+  LoadLevel({.cannon = false, .eliminator = true,
+             .extraObjects = nlohmann::json::array({{{"id", "tapAS"}, {"name", "tapAS"}, {"components", nlohmann::json::array({{{"type", "SoundSource"}}})}}}),});
+  for (auto* s : eng::Engine::Get().world().FindObjectsOfType<eng::SoundSource>())
+    if (s->gameObject().name() == "tapAS") level()->eliminatorTapAS = s;
+  level()->eliminatorTapAS->clip = eng::SoundClip::FromSamples("tapSound", std::vector<int16_t>(800, 100), 1, 8000);
+  Click();
+  EXPECT_EQ(audio().RecordsOf(eng::AudioRecord::Kind::Play, "tapSound").size(), 0u) << "not before the level plays";
+  Seconds(1.2);
+  Click();
+  Click();
+  EXPECT_EQ(audio().RecordsOf(eng::AudioRecord::Kind::Play, "tapSound").size(), 2u);
+  KillMonsters(1);
+  Click();
+  EXPECT_EQ(audio().RecordsOf(eng::AudioRecord::Kind::Play, "tapSound").size(), 2u) << "not once won";
 }
 
 }  // namespace
