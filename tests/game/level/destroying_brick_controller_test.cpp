@@ -4,6 +4,7 @@
 #include "game/core/game_manager.h"
 #include "game/level/destroying_brick_controller.h"
 #include "game/level/destroying_bricks_pool.h"
+#include "game/level/tutorial_hand_controller.h"
 #include "tests/game/level/level_breakables_fixture.h"
 
 namespace game::level_test {
@@ -30,6 +31,9 @@ class TapBrickTest : public BreakablesTest {
 TEST_F(TapBrickTest, ATapBreaksItOnceItAcceptsTaps) {
   auto* brick = Make<DestroyingBrickController>("level/tapBrick", {1, -1.75f});
   eng::Handle<DestroyingBrickController> handle(brick);
+  auto* hand = eng::SceneObject::Create("tutorialHand")->AddComponent<TutorialHandController>();
+  hand->eliminatorHand = true;
+  brick->tutorialHand = eng::Handle<TutorialHandController>(hand);
   Frames(1);
   ASSERT_GE(brick->_pieceControllers.size(), 3u);
   ASSERT_LE(brick->_pieceControllers.size(), 5u) << "six templates: 3 to 5 bits";
@@ -45,6 +49,7 @@ TEST_F(TapBrickTest, ATapBreaksItOnceItAcceptsTaps) {
   EXPECT_FALSE(brick->_breaked) << "a tap beside it";
   Tap({1.3f, -1.7f});
   ASSERT_TRUE(brick->_breaked);
+  EXPECT_TRUE(hand->_isExposed) << "its tutorial hand is told";
   EXPECT_EQ(Crushes(), 1u);
   EXPECT_FALSE(brick->_hardCollider->enabled());
   EXPECT_TRUE(brick->GetComponent<eng::RigidBody>()->isKinematic());
