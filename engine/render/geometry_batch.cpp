@@ -2,6 +2,9 @@
 
 #include "engine/render/texture.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace eng {
 
 void GeometryBatch::Switch(Texture* texture) {
@@ -12,6 +15,11 @@ void GeometryBatch::Switch(Texture* texture) {
 
 void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
   if (n < 3) return;
+  if (n == 4 && texture && v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color) {
+    const Vec2 pos[4] = {v[0].pos, v[1].pos, v[2].pos, v[3].pos}, uv[4] = {v[0].uv, v[1].uv, v[2].uv, v[3].uv};
+    Quad(texture, pos, uv, v[0].color);
+    return;
+  }
   Switch(texture);
   int base = static_cast<int>(vertices_.size());
   for (int i = 0; i < n; ++i)
@@ -24,7 +32,53 @@ void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
   totalTriangles_ += static_cast<size_t>(n - 2);
 }
 
+namespace {
+
+// SDL's software rasteriser overflows its fixed-point sums on big textured triangles (large on
+// screen and far into a large texture) and smears the picture; such quads go out as a grid of
+// smaller ones. Other renderers draw every quad whole.
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+constexpr float kSoftwareTileArea = 160.0f * 160.0f;  // window pixels
+constexpr int kMaxTiles = 16;
+
+float QuadArea(const Vec2 p[4]) {
+  float a = 0;
+  for (int i = 0; i < 4; ++i) a += p[i].x * p[(i + 1) % 4].y - p[(i + 1) % 4].x * p[i].y;
+  return std::fabs(a) * 0.5f;
+}
+
+Vec2 Bilerp(const Vec2 c[4], float s, float t) {
+  Vec2 bottom = c[0] + (c[1] - c[0]) * s, top = c[3] + (c[2] - c[3]) * s;
+  return bottom + (top - bottom) * t;
+}
+
+}  // namespace
+
 void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color) {
+  if (texture && renderer_) {
+    if (software_ < 0) software_ = IsSoftwareRenderer(renderer_) ? 1 : 0;
+    float area = software_ == 1 ? QuadArea(pos) : 0;
+    if (area > kSoftwareTileArea) {
+      int n = std::min(kMaxTiles, static_cast<int>(std::ceil(std::sqrt(area / kSoftwareTileArea))));
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          float s0 = static_cast<float>(i) / n, s1 = static_cast<float>(i + 1) / n;
+          float t0 = static_cast<float>(j) / n, t1 = static_cast<float>(j + 1) / n;
+          const Vec2 p[4] = {Bilerp(pos, s0, t0), Bilerp(pos, s1, t0), Bilerp(pos, s1, t1), Bilerp(pos, s0, t1)};
+          const Vec2 u[4] = {Bilerp(uv, s0, t0), Bilerp(uv, s1, t0), Bilerp(uv, s1, t1), Bilerp(uv, s0, t1)};
+          QuadWhole(texture, p, u, color);
+        }
+      return;
+    }
+  }
+  QuadWhole(texture, pos, uv, color);
+}
+
+void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color) {
   Switch(texture);
   const int base = static_cast<int>(vertices_.size());
   const SDL_Color c = ToSdlColor(color);

@@ -40,11 +40,14 @@ class GeometryBatch {
   void SetRenderer(SDL_Renderer* renderer) {
     Flush();
     renderer_ = renderer;
+    software_ = -1;
   }
 
  private:
   void Switch(Texture* texture);
+  void QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color);
   SDL_Renderer* renderer_;
+  int software_ = -1;  // whether renderer_ is SDL's software one (-1: not asked yet)
   Texture* current_ = nullptr;
   bool any_ = false;
   std::vector<SDL_Vertex> vertices_;

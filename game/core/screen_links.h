@@ -34,7 +34,12 @@ struct VideoBossStatics {
 struct EliminatorSelectorStatics {
   // The last eliminator level was passed and the player asked for the next one.
   static inline bool needToOpenNewLevelsComingSoon = false;
-  static void ResetEliminatorSelectorStatics() { needToOpenNewLevelsComingSoon = false; }
+  // Opened from the main menu's button: the selector opens on the page of the open level.
+  static inline bool openedFromMainMenu = false;
+  static void ResetEliminatorSelectorStatics() {
+    needToOpenNewLevelsComingSoon = false;
+    openedFromMainMenu = false;
+  }
 };
 
 // The open options panel, which the root's counter and the cloud code refresh.

@@ -76,7 +76,9 @@ TEST_F(GameStart, AFirstStartLeavesTheStoreAsListedAndASecondKeepsIt) {
       "COLLECTED_ELIMINATOR_BOMBS_KEY", "ICLOUD_SAVES_KEY", "CAN_SEND_ICLOUD_KEY", "SPECIAL_ICLOUD_KEY",
       "207_ERROR_WAS_SHOWED_KEY", "207_ERROR_WAS_SHOWED_LOCAL_KEY", "SHOULD_SHOW_RATING_KEY", "ERROR_404_KEY",
       "ERROR_404_LOCAL_KEY", "WAS_SYNCED_ONCE_KEY", "ADS_FLAG_1_KEY", "ADS_FLAG_2_KEY", "inited201",
-      "START_COUNT_KEY", "TIMES_GAME_STARTED_KEY", "HASH_DEVICE_KEY", "WAS_TRIED_TO_LOGIN_IN_SOCIAL_KEY2"};
+      "START_COUNT_KEY", "TIMES_GAME_STARTED_KEY", "HASH_DEVICE_KEY", "WAS_TRIED_TO_LOGIN_IN_SOCIAL_KEY2",
+      // The main menu keeps the sign-in memory up to date every frame.
+      "SHOULD_TO_LOGIN_IN_SOCIAL_KEY"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(r["store"]["ICLOUD_SAVES_KEY"],
             "RED_BLOOD_STATE_KEY#1$SOUND_SETTING_KEY#1$MUSIC_SETTING_KEY#1$207_ERROR_WAS_SHOWED_KEY#0$ERROR_404_KEY#0$");
@@ -100,7 +102,7 @@ TEST_F(GameStart, AFirstStartLeavesTheStoreAsListedAndASecondKeepsIt) {
 TEST_F(GameStart, AStartFromASceneThatDoesNotExistFallsBackToTheOrdinaryStart) {
   nlohmann::json r = StartGame(data(), "--scene noSuchScene");
   EXPECT_TRUE(LogHas(r, "scene \"noSuchScene\" does not exist"));
-  EXPECT_EQ(r["activeScene"], "_init");
+  EXPECT_EQ(r["activeScene"], "_mainMenu");
   EXPECT_EQ(r["gameState"], "MAIN_MENU");
   EXPECT_EQ(r["store"]["inited201"], 1);
 }

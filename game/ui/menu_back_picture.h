@@ -1,0 +1,25 @@
+#pragma once
+// A full-screen picture of a menu (its backdrop), read from the content's "backs/<name>.png"
+// (the half-size "backsLow/<name>.png" on low devices) and shown on the object's sprite
+// renderer at its size in the world, centred on the object. Big pictures are kept out of the
+// sprite sheets and read when a scene needs them.
+#include <string>
+
+#include "engine/render/sprite.h"
+#include "engine/scene/component.h"
+
+namespace game {
+
+// The picture as a sprite, pivot at its centre, sized in world units by the sidecar the content
+// build writes beside it ("backs/<name>.json"). Null (logged) when the picture is missing.
+// The texture is cached by the resources, so screens that come back read no file again.
+eng::SpriteRef LoadBackSprite(const std::string& name);
+
+class MenuBackPicture : public eng::Component {
+ public:
+  std::string nameObject;  // the picture's name, without folder and extension
+
+  void Awake() override;
+};
+
+}  // namespace game
