@@ -102,7 +102,9 @@ void World::RunStart() {
   }
 }
 
-void World::RunUpdate() {
+void World::RunStarted(void (Component::*call)()) {
+  // Objects made during this pass wait for the next frame; components added to an object do not
+  // run until they have started.
   size_t n = objects_.size();
   for (size_t i = 0; i < n; ++i) {
     SceneObject* o = objects_[i].get();
@@ -110,25 +112,14 @@ void World::RunUpdate() {
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
       if (!c->started_ || !c->enabled_ || c->IsDestroyed()) continue;
-      c->Update();
+      (c->*call)();
       if (!o->activeInHierarchy()) break;
     }
   }
 }
 
-void World::RunLateUpdate() {
-  size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = objects_[i].get();
-    if (!o->live_ || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->started_ || !c->enabled_ || c->IsDestroyed()) continue;
-      c->LateUpdate();
-      if (!o->activeInHierarchy()) break;
-    }
-  }
-}
+void World::RunUpdate() { RunStarted(&Component::Update); }
+void World::RunLateUpdate() { RunStarted(&Component::LateUpdate); }
 
 void World::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
   size_t n = objects_.size();

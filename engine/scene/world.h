@@ -62,6 +62,7 @@ class World {
   void AwakenComponent(Component& c);
 
  private:
+  void RunStarted(void (Component::*call)());
   void MarkTreeDestroyed(SceneObject& o);
   void EndOfLife(SceneObject& o);
   void EndOfLife(Component& c);
