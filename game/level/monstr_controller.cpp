@@ -80,7 +80,9 @@ const eng::TypeInfo* DamagingObjectType() { return eng::TypeRegistry::Get().Find
 // ---- Set-up ------------------------------------------------------------------------------------
 
 void MonstrController::Start() {
-  if (inited) return;  // a monster box set it up and brings it to life itself
+  // A monster box set it up and brings it to life itself; one killed before its first frame
+  // stays dead.
+  if (inited || _isDying) return;
   Init();
   MakeLive();
 }
