@@ -18,6 +18,7 @@
 #include "game/level/cannon_ball_controller.h"
 #include "game/level/last_touch_controller.h"
 #include "game/level/level_controller.h"
+#include "game/level/drop_sound_controller.h"
 #include "platform/profile.h"
 
 namespace game {
@@ -269,6 +270,8 @@ CannonBallController* CannonController::createBomb(const eng::TemplateRef& tmpl)
   bomb->InitBomb();
   if (eng::RigidBody* body = bomb->GetBombRigidBody()) body->SetUseAutoMass(false);
   bomb->CanBeIgnited();
+  // A fired bomb is not part of the level settling at its start: its landings are heard at once.
+  if (auto* drop = object->GetComponent<DropSoundController>()) drop->preventArrangeSound = false;
   return bomb;
 }
 

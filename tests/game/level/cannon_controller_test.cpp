@@ -6,6 +6,7 @@
 #include "engine/input/input_event.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/engine.h"
+#include "game/level/drop_sound_controller.h"
 #include "game/level/last_touch_controller.h"
 #include "tests/game/level/level_actor_fixture.h"
 
@@ -159,6 +160,8 @@ TEST_F(CannonTest, ARecoilLeavesOneBombOnItsThirdFrameAndASecondReleaseReplacesT
   EXPECT_FALSE(bomb->GetBombRigidBody()->useAutoMass());
   EXPECT_FLOAT_EQ(bomb->GetBombRigidBody()->mass(), 3);
   EXPECT_FLOAT_EQ(bomb->koeffForAnimation, 1.5f);
+  ASSERT_TRUE(bomb->GetComponent<DropSoundController>());
+  EXPECT_FALSE(bomb->GetComponent<DropSoundController>()->preventArrangeSound);
   EXPECT_EQ(bomb->GetComponent<eng::Collider>()->material, (eng::PhysicsMaterial{0.7f, 0.3f}));
   ASSERT_TRUE(bomb->_explosionController);
   EXPECT_FLOAT_EQ(bomb->_explosionController->explosionRadius, 2);
