@@ -18,7 +18,6 @@
 #include "game/core/init_game.h"
 #include "game/core/notification_center.h"
 #include "game/core/utils.h"
-#include "game/ui/interface_sizes.h"
 #include "game/ui/panel_base.h"
 #include "game/ui/room_picture_holder.h"
 #include "game/ui/shipped_scenes.h"
@@ -155,7 +154,10 @@ void RoomSelectorController::SetRoomState(eng::SceneObject& room, RoomState stat
                             : state == RoomState::PASSED ? holder->completedSprite
                                                          : holder->openedSprite;
     if (sprite) {
-      if (auto* rect = room.GetComponent<eng::RectTransform>()) rect->sizeDelta = InterfaceSizeOf(*sprite);
+      if (auto* rect = room.GetComponent<eng::RectTransform>()) {
+        float k = eng::Image::CanvasUnitsPerPixel(*sprite);
+        rect->sizeDelta = {static_cast<float>(sprite->w) * k, static_cast<float>(sprite->h) * k};
+      }
       image->sprite = sprite;
     }
     // Closed rooms are grey and see-through; a room that opens (a cloud merge) shows in full again.
