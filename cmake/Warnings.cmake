@@ -37,3 +37,15 @@ function(tc_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
 endfunction()
+
+# The heavy headers almost every file reads are compiled once per target: the JSON library alone
+# costs seconds per file in a debug build.
+option(TC_PCH "Precompile the common headers" ON)
+function(tc_precompile target)
+  if(NOT TC_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <nlohmann/json.hpp> <string> <string_view> <vector> <memory> <functional> <optional>
+    <unordered_map> <map> <algorithm> ${ARGN})
+endfunction()
