@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/audio/mixer.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/base/log.h"
 #include "engine/base/rng.h"
 #include "engine/input/input_event.h"
@@ -206,5 +208,12 @@ nlohmann::json MenusTest::LastEvent(const std::string& name) const {
 }
 
 double MenusTest::GameTime() const { return engine_->time().time; }
+
+size_t MenusTest::ClickSounds() const {
+  size_t n = 0;
+  for (const auto& r : eng::Mixer::Get().nullBackend()->records())
+    n += r.kind == eng::AudioRecord::Kind::Play && r.source == "UISounds";
+  return n;
+}
 
 }  // namespace menus_testing

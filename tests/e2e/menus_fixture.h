@@ -56,6 +56,8 @@ class MenusTest : public ::testing::Test {
   // The parameters of the last event of that name (null when none).
   nlohmann::json LastEvent(const std::string& name) const;
   double GameTime() const;
+  // How many interface clicks have been played.
+  size_t ClickSounds() const;
 
   // Puts a stand-in scene (one empty object) into the content for this test, or takes one out.
   void ShipScene(const std::string& name);
