@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/engine.h"
 #include "tools/level/level_check.h"
 #include "tools/level/level_search.h"
 #include "tools/level/level_solution.h"
@@ -25,6 +27,7 @@ struct Common {
   fs::path solutionsDir;  // where --save writes
   fs::path solutionFile;  // replay: a file instead of the stored one
   bool quick = false;
+  fs::path pictures;  // replay: a screenshot every half second of play goes here
 };
 
 int Usage(const char* what) {
@@ -63,6 +66,7 @@ std::optional<Common> Parse(const Args& args, bool allowSave, std::string* error
       }
     } else if (a == "--solutions" && value(v)) c.solutionsDir = v;
     else if (a == "--solution" && value(v)) c.solutionFile = v;
+    else if (a == "--pictures" && value(v)) c.pictures = v;
     else if (a == "--json") c.json = true;
     else if (a == "--verbose") c.verbose = true;
     else if (a == "--quick") c.quick = true;
@@ -148,7 +152,7 @@ TC_TOOL_COMMAND("level", "autoplay",
   return 0;
 }
 
-TC_TOOL_COMMAND("level", "replay", "SCENE [--solution FILE] [--content DIR]  replay the stored solution exactly") {
+TC_TOOL_COMMAND("level", "replay", "SCENE [--solution FILE] [--pictures DIR] [--content DIR]  replay the stored solution exactly") {
   std::string error;
   auto c = Parse(args, false, &error);
   if (!c) return Usage(("level replay: " + error).c_str());
@@ -160,12 +164,30 @@ TC_TOOL_COMMAND("level", "replay", "SCENE [--solution FILE] [--content DIR]  rep
   }
   SessionOptions session = c->session;
   session.seed = solution->seed;
-  Outcome o = RunLevel(session, c->level, solution->outcome.shots, RunLimits{});
+  RunLimits limits;
+  if (!c->pictures.empty()) {
+    // What the designer would have seen: the play in pictures, twice a second.
+    limits.afterWinSeconds = 2;
+    limits.afterFrame = [&c](LevelSession& s) {
+      if (s.levelFrame() % (LevelSession::kFps / 2) != 0) return;
+      if (auto* renderer = s.engine().GetSystem<eng::RenderSystem>()) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s-%05.1f.png", c->level.Name().c_str(), s.levelTime());
+        renderer->Screenshot(c->pictures / name);
+      }
+    };
+  }
+  Outcome o = RunLevel(session, c->level, solution->outcome.shots, limits);
   if (!o.error.empty()) {
     std::fprintf(stderr, "level replay: %s\n", o.error.c_str());
     return 1;
   }
   PrintLine(o);
+  if (c->verbose) {
+    for (const Shot& b : o.blasts) std::fprintf(stderr, "  blast at %.2f s at (%.2f, %.2f)\n", b.t, b.x, b.y);
+    std::fprintf(stderr, "  %d of %d monsters killed, ended at %.2f s\n", o.killed, o.monsters,
+                 static_cast<double>(o.endFrame) / LevelSession::kFps);
+  }
   if (!o.won) {
     std::fprintf(stderr, "level replay: %s was not won\n", c->level.Name().c_str());
     return 1;

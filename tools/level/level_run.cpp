@@ -23,7 +23,7 @@ namespace {
 constexpr double kBlastSeconds = 0.4;      // a blast is over this long after it was set off
 constexpr double kFarFromMonster = 20;     // the distance a monster no blast came near counts as
 
-double Round4(double v) { return std::round(v * 1e4) / 1e4; }
+double Round4(double v) { return Shot::Round(v, 4); }
 
 long FrameOf(double t) { return std::lround(t * LevelSession::kFps); }
 
@@ -54,6 +54,12 @@ class Watch {
     for (const Blast& b : blasts_)
       if (frame - b.frame < std::lround(kBlastSeconds * LevelSession::kFps)) return true;
     return false;
+  }
+  std::vector<Shot> Blasts() const {
+    std::vector<Shot> out;
+    for (const Blast& b : blasts_)
+      out.push_back({static_cast<double>(b.frame) / LevelSession::kFps, Shot::Round(b.at.x, 2), Shot::Round(b.at.y, 2)});
+    return out;
   }
   // Distance from the nearest blast to a point.
   double Nearest(eng::Vec2 p) const {
@@ -242,12 +248,14 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
 
     s.Frame();
     watch.AfterFrame(s);
+    if (limits.afterFrame) limits.afterFrame(s);
     for (MonsterMark& m : monsters)
       if (eng::SceneObject* o = m.object.Get()) m.last = o->transform().position().xy();
   }
 
   level = s.level();
   out.endFrame = s.levelFrame();
+  out.blasts = watch.Blasts();
   if (level) {
     out.monsters = level->totalMonstersOnTheLevel;
     out.killed = level->totalMonstersOnTheLevel - std::max(0, level->_totalMonsters);

@@ -6,6 +6,7 @@
 // `t` is the moment of the release (or the tutorial tap) in seconds of game time from the level's
 // first frame, `target` the world point it was released at.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,16 +22,22 @@ struct Shot {
   double t = -1;  // below 0: as soon as the level is at rest and the cannon (or a hand) is ready
   double x = 0, y = 0;
 
-  // Targets are kept to a thousandth of a unit, so that what is printed replays exactly.
-  static double Round(double v, double step = 1e-3) { return std::round(v / step) * step; }
+  // Targets are kept to a thousandth of a unit, so that what is printed replays exactly (the
+  // quotient of two whole numbers is the double nearest the decimal, which prints as written).
+  static double Round(double v, int decimals = 3) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale;
+  }
 };
 
 struct RunLimits {
-  double firstShotAt = 1.0;    // earliest moment of a shot fired at rest
+  double firstShotAt = 1.5;    // earliest moment of a shot fired at rest
   double minAfterShot = 0.8;   // least time from one release to the next shot fired at rest
   double settleMax = 10;       // most time to wait for rest after a release
   double maxLevelSeconds = 120;
   double afterWinSeconds = 0;  // keep playing this long after the win (0: stop at the win)
+  // Called after every frame of the play (pictures for the designer, probes in tests).
+  std::function<void(LevelSession&)> afterFrame;
 };
 
 struct Outcome {
@@ -43,6 +50,7 @@ struct Outcome {
   // The level's thresholds, as its controller holds them.
   int bombs2Sculls = 0, bombs3Sculls = 0, bombsMedal = 0;
   std::vector<Shot> shots;  // as fired
+  std::vector<Shot> blasts;  // where and when explosions went off (for the designer)
   // How close the play came to winning, for the search: wins first (fewer bombs, then sooner),
   // then kills, then how near the blasts came to the monsters left.
   double score = 0;

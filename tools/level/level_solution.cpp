@@ -54,13 +54,14 @@ std::optional<Solution> LoadSolution(const fs::path& content, const std::string&
 bool WriteSolutionFile(const fs::path& file, const Solution& s, std::string* error) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  nlohmann::ordered_json doc;
-  doc["scene"] = s.scene;
-  doc["seed"] = s.seed;
-  doc["won"] = s.outcome.won;
-  doc["bombs"] = s.outcome.bombs;
-  doc["seconds"] = s.outcome.seconds;
-  doc["shots"] = nlohmann::ordered_json::parse(ShotsToJson(s.outcome.shots).dump());
+  // One shot a line: a designer reads and diffs these files.
+  nlohmann::json shots = ShotsToJson(s.outcome.shots);
+  std::string text = "{\n  \"scene\": " + nlohmann::json(s.scene).dump() + ",\n  \"seed\": " + std::to_string(s.seed) +
+                     ",\n  \"won\": " + (s.outcome.won ? "true" : "false") + ",\n  \"bombs\": " +
+                     std::to_string(s.outcome.bombs) + ",\n  \"seconds\": " + std::to_string(s.outcome.seconds) +
+                     ",\n  \"shots\": [";
+  for (size_t i = 0; i < shots.size(); ++i) text += std::string(i ? "," : "") + "\n    " + shots[i].dump();
+  text += shots.empty() ? "]\n}\n" : "\n  ]\n}\n";
   fs::path temp = file;
   temp += ".tmp";
   {
@@ -69,7 +70,7 @@ bool WriteSolutionFile(const fs::path& file, const Solution& s, std::string* err
       if (error) *error = "cannot write " + temp.string();
       return false;
     }
-    out << doc.dump(2) << '\n';
+    out << text;
     if (!out) {
       if (error) *error = "cannot write " + temp.string();
       return false;

@@ -1,0 +1,169 @@
+// The level tools on the built content: the autoplayer's search on a small fixture level and its
+// exact replay, the tutorial's taps, `level check`'s findings, and solution files that are not
+// what they should be.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+#include "tools/level/level_check.h"
+#include "tools/level/level_search.h"
+#include "tools/level/level_solution.h"
+
+namespace fs = std::filesystem;
+using namespace tools::level;
+
+namespace {
+
+const fs::path kOpenShot = fs::path(TC_SOURCE_DIR) / "tests/tools/fixtures/levels/openShot.json";
+
+SessionOptions Session(uint64_t seed = 1) {
+  SessionOptions o;
+  o.content = TC_CONTENT_DIR;
+  o.seed = seed;
+  o.stderrLevel = eng::LogLevel::Error;
+  return o;
+}
+
+// A coarse search: enough for a monster in the open, cheap enough for every test run.
+SearchOptions Coarse() {
+  SearchOptions o;
+  o.angleSteps = 6;
+  o.speedSteps = 5;
+  o.refineRounds = 0;
+  o.maxShots = 2;
+  o.jobs = 2;
+  return o;
+}
+
+TEST(LevelAutoplay, FindsAOneBombWinOnTheFixtureAndItReplaysExactly) {
+  SearchResult r = Autoplay(Session(), LevelRef::File(kOpenShot), Coarse(), RunLimits{});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_TRUE(r.best.won) << r.best.ToJson().dump();
+  EXPECT_EQ(r.best.bombs, 1);
+  EXPECT_EQ(r.tries, 6 * 5) << "a win on the first grid needs no refinement";
+  ASSERT_EQ(r.best.shots.size(), 1u);
+  const Shot& shot = r.best.shots[0];
+  EXPECT_GE(shot.t, 1.0) << "the first shot waits for the level to settle";
+  EXPECT_EQ(shot.x, Shot::Round(shot.x)) << "targets are kept as printed";
+
+  // The same shots in a game of their own play the same game, line for line.
+  Outcome again = RunLevel(Session(), LevelRef::File(kOpenShot), r.best.shots, RunLimits{});
+  EXPECT_EQ(again.ToJson().dump(), r.best.ToJson().dump());
+  EXPECT_EQ(again.winTime, r.best.winTime);
+
+  // Through a solution file and back.
+  testing_support::TempDir dir;
+  Solution s{"openShot", 1, r.best};
+  std::string error;
+  ASSERT_TRUE(WriteSolutionFile(dir.path() / "openShot.json", s, &error)) << error;
+  auto read = ReadSolutionFile(dir.path() / "openShot.json", &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->outcome.ToJson(), r.best.ToJson());
+}
+
+TEST(LevelAutoplay, AShotThatMissesIsNotAWin) {
+  // Straight up from the cannon: the bomb comes down on the cannon's side, far from the monster.
+  Outcome o = RunLevel(Session(), LevelRef::File(kOpenShot), {{-1, -6.48, 1.0}}, RunLimits{});
+  ASSERT_TRUE(o.error.empty()) << o.error;
+  EXPECT_FALSE(o.won);
+  EXPECT_EQ(o.bombs, 1);
+  EXPECT_EQ(o.killed, 0);
+  EXPECT_EQ(o.monsters, 1);
+  EXPECT_FALSE(o.blasts.empty()) << "the bomb went off somewhere";
+}
+
+TEST(LevelAutoplay, ATutorialIsPlayedByTappingItsHands) {
+  SearchResult r = Autoplay(Session(), LevelRef::Named("1-1"), Coarse(), RunLimits{});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_TRUE(r.best.won);
+  EXPECT_EQ(r.tries, 1) << "no search: the hands say where";
+  ASSERT_EQ(r.best.shots.size(), 1u);
+  EXPECT_EQ(r.best.bombs, 1);
+}
+
+TEST(LevelCheck, ReportsWhatALevelLacks) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* objects;
+    const char* error;    // expected among the errors, or null
+    const char* warning;  // expected among the warnings, or null
+  } cases[] = {
+      {"noMonsters",
+       R"j([{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+           {"name": "LevelController", "components": [{"type": "LevelController"}]},
+           {"template": "level/cannon", "position": [-6, -3]}])j",
+       "no monsters", "no moon"},
+      {"untaggedMonster",
+       R"j([{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+           {"name": "LevelController", "components": [{"type": "LevelController", "bombsMedal": 4}]},
+           {"template": "monsters/green", "name": "green (1)", "tag": "Untagged", "position": [0, -3.05]},
+           {"template": "building/ground", "position": [0, -3.9]}])j",
+       "no monsters", "is not tagged \"Monster\""},
+      {"fallingMonster",
+       R"j([{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+           {"name": "LevelController", "components": [{"type": "LevelController"}]},
+           {"template": "level/cannon", "position": [-6, -3]},
+           {"template": "monsters/green", "name": "green (1)", "position": [3, -3]}])j",
+       "died before any shot", nullptr},
+      {"thresholds",
+       R"j([{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+           {"name": "LevelController", "components": [{"type": "LevelController", "bombsMedal": 4, "bombs3Sculls": 2}]},
+           {"template": "monsters/green", "name": "green (1)", "position": [0, -3.05]},
+           {"template": "building/ground", "position": [0, -3.9]}])j",
+       nullptr, "thresholds out of order"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = dir.Write(std::string(c.name) + ".json",
+                          std::string(R"({"scene": ")") + c.name + R"(", "objects": )" + c.objects + "}");
+    CheckReport r = CheckLevel(Session(), LevelRef::File(file), 6);
+    auto has = [](const std::vector<std::string>& list, const char* text) {
+      for (const auto& s : list)
+        if (s.find(text) != std::string::npos) return true;
+      return false;
+    };
+    if (c.error) EXPECT_TRUE(has(r.errors, c.error)) << r.ToText();
+    else EXPECT_TRUE(r.ok()) << r.ToText();
+    if (c.warning) EXPECT_TRUE(has(r.warnings, c.warning)) << r.ToText();
+  }
+}
+
+TEST(LevelCheck, AShippedLevelIsClean) {
+  CheckReport r = CheckLevel(Session(), LevelRef::Named("1-3"));
+  EXPECT_TRUE(r.ok()) << r.ToText();
+  EXPECT_TRUE(r.warnings.empty()) << r.ToText();
+  EXPECT_EQ(r.counts["monsters"], 1);
+  EXPECT_EQ(r.counts["cannons"], 1);
+}
+
+TEST(LevelSolutions, MalformedShotsAreRefusedWithTheReason) {
+  struct Case {
+    const char* json;
+    const char* why;
+  } cases[] = {
+      {R"({"shots": {}})", "must be a list"},
+      {R"({"shots": [{"target": [1, 2]}]})", "\"t\""},
+      {R"({"shots": [{"t": -1, "target": [1, 2]}]})", "\"t\""},
+      {R"({"shots": [{"t": 1, "target": [1]}]})", "\"target\""},
+      {R"({"shots": [{"t": 1, "target": ["a", 2]}]})", "\"target\""},
+      {R"({"shots": [{"t": 1, "target": [1e9, 2]}]})", "out of the world"},
+      {R"({"seed": -3, "shots": []})", "\"seed\""},
+      {R"(not json)", "parse"},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto file = dir.Write("bad.json", c.json);
+    std::string error;
+    EXPECT_FALSE(ReadSolutionFile(file, &error));
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(LoadSolution(dir.path(), "../bad", &error)) << "a scene name never leaves the solutions folder";
+  EXPECT_FALSE(IsPlainSceneName("a/b"));
+  EXPECT_TRUE(IsPlainSceneName("1-10"));
+}
+
+}  // namespace

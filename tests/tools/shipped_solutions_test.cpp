@@ -1,0 +1,53 @@
+// Every shipped solution, replayed exactly: its level is still won, within the level's two-skull
+// threshold, with the bombs and seconds stored. A change to the physics, a template or a level
+// that breaks a level's solution fails here.
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "tools/level/level_run.h"
+#include "tools/level/level_solution.h"
+
+namespace fs = std::filesystem;
+using namespace tools::level;
+
+namespace {
+
+std::vector<std::string> ShippedSolutions() {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(TC_SOURCE_DIR) / "content/solutions", ec))
+    if (e.path().extension() == ".json") names.insert(e.path().stem().string());
+  return {names.begin(), names.end()};
+}
+
+class ShippedSolution : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedSolution, WinsTheLevelWithinItsThresholds) {
+  const std::string scene = GetParam();
+  std::string error;
+  auto solution = LoadSolution(TC_CONTENT_DIR, scene, &error);
+  ASSERT_TRUE(solution) << error;
+  ASSERT_EQ(solution->scene, scene);
+  SessionOptions session;
+  session.content = TC_CONTENT_DIR;
+  session.seed = solution->seed;
+  Outcome o = RunLevel(session, LevelRef::Named(scene), solution->outcome.shots, RunLimits{});
+  ASSERT_TRUE(o.error.empty()) << o.error;
+  ASSERT_TRUE(o.won) << scene << " is no longer won by its solution: " << o.ToJson().dump();
+  EXPECT_LE(o.bombs, o.bombs2Sculls) << "more bombs than the level's two skulls allow";
+  EXPECT_EQ(o.bombs, solution->outcome.bombs);
+  EXPECT_EQ(o.seconds, solution->outcome.seconds);
+  EXPECT_EQ(o.bombs, o.bombsMedal) << "the medal is set at the autoplayer's best";
+}
+
+INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ShippedSolutions()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = "level_" + info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
