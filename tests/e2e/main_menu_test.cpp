@@ -4,6 +4,7 @@
 #include "menus_fixture.h"
 
 #include "engine/base/log.h"
+#include "engine/render/device_facts.h"
 #include "engine/scene/engine.h"
 #include "engine/time/tween.h"
 #include "engine/ui/text.h"
@@ -164,8 +165,19 @@ TEST_F(MainMenu, PlayLeadsToTheRoomsAndTheBackKeyThere) {
   EXPECT_EQ(manager().gameState, GameState::MAIN_MENU);
 }
 
-TEST_F(MainMenu, WindowsStartDarkAndLightUpNowAndThen) {
+TEST_F(MainMenu, LowDevicesGoWithoutTheLitWindows) {
   StartGame();
+  ASSERT_TRUE(manager().isLowDevice);
+  EXPECT_EQ(Find("CastleWindows"), nullptr);
+  EXPECT_NE(Find("menuFire (1)"), nullptr) << "the torches stay";
+}
+
+TEST_F(MainMenu, WindowsStartDarkAndLightUpNowAndThen) {
+  eng::DeviceFacts facts = eng::DeviceFacts::Get();
+  facts.maxTextureSize = 16384;
+  eng::DeviceFacts::Override(facts);
+  StartGame();
+  ASSERT_FALSE(manager().isLowDevice);
   auto* window = FindComponent<game::MainMenuWindows>("menuWindows (1)");
   ASSERT_NE(window, nullptr);
   auto* clip = window->GetAnimationOfMovieClip();
