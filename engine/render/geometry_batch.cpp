@@ -34,9 +34,9 @@ void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
 
 namespace {
 
-// SDL's software rasteriser overflows its fixed-point sums on big textured triangles (large on
-// screen and far into a large texture) and smears the picture; such quads go out as a grid of
-// smaller ones. Other renderers draw every quad whole.
+// SDL's software rasteriser goes wrong on big blended textured triangles that sample far into
+// a large texture (it smears the picture, or reads past the texture); such quads go out as a
+// grid of smaller ones. Other renderers draw every quad whole.
 bool IsSoftwareRenderer(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;

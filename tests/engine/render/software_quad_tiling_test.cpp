@@ -1,0 +1,66 @@
+// SDL's software rasteriser reads past a big sheet (and smears or crashes) when it blends a big
+// textured triangle that samples far into the sheet; the batch draws such quads as a grid of
+// small ones, so a logo from low in a 4095 x 4096 sheet, shown 1:1 on a 1080-line screen, shows
+// the logo.
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/geometry_batch.h"
+#include "engine/render/texture.h"
+
+namespace {
+
+TEST(SoftwareQuadTiling, ALargeQuadFromAFarCornerOfABigSheetShowsThatCorner) {
+  constexpr int kSheetW = 4095, kSheet = 4096;
+  // See-through green everywhere; an opaque magenta block where a logo lies, low in the sheet.
+  std::vector<uint8_t> rgba(static_cast<size_t>(kSheetW) * kSheet * 4);
+  for (int y = 0; y < kSheet; ++y)
+    for (int x = 0; x < kSheetW; ++x) {
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * kSheetW + x) * 4];
+      bool block = x >= 700 && x < 1700 && y >= 2600 && y < 3100;
+      p[0] = block ? 255 : 0;
+      p[1] = block ? 0 : 255;
+      p[2] = block ? 255 : 0;
+      p[3] = block ? 255 : static_cast<uint8_t>((x + y) % 256);
+    }
+  auto sheet = eng::Texture::FromRgba(kSheetW, kSheet, rgba.data());
+  ASSERT_TRUE(sheet);
+
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA8888);
+  ASSERT_NE(target, nullptr);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  eng::Texture::RendererCreated(renderer);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  {
+    eng::GeometryBatch batch(renderer);
+    // A logo-sized piece of the block (768..1652 x 2648..3077), drawn 1:1 at the top of a
+    // 1080-line screen.
+    const eng::Vec2 pos[4] = {{518, 449}, {1402, 449}, {1402, 20}, {518, 20}};
+    const float u0 = 768.0f / kSheetW, u1 = 1652.0f / kSheetW, v0 = 3077.0f / kSheet, v1 = 2648.0f / kSheet;
+    const eng::Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    batch.Quad(sheet.get(), pos, uv, eng::Color::White());
+    EXPECT_GT(batch.triangles(), 2u) << "drawn in tiles";
+  }
+  SDL_RenderPresent(renderer);
+
+  int wrong = 0, checked = 0;
+  for (int y = 30; y < 440; y += 23)
+    for (int x = 530; x < 1395; x += 37) {
+      Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4);
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(pixel, target->format, &r, &g, &b, &a);
+      ++checked;
+      if (!(r > 200 && g < 60 && b > 200)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << checked << " pixels inside the quad";
+
+  eng::Texture::RendererDestroyed(renderer);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+
+}  // namespace
