@@ -141,7 +141,7 @@ class WindowTest : public ::testing::Test {
 
   // The newest whole report the game has written.
   nlohmann::json Latest() {
-    while (ReportFile(next_).string().size() && fs::exists(ReportFile(next_ + 1))) ++next_;
+    while (fs::exists(ReportFile(next_ + 1))) ++next_;
     for (int i = next_ + 1; i >= std::max(1, next_ - 1); --i) {
       std::ifstream in(ReportFile(i));
       if (!in) continue;
@@ -269,10 +269,16 @@ TEST_F(WindowTest, APlayerGoesFromTheMenuThroughAWonLevelAndBackToTheLevels) {
   ASSERT_TRUE(r.is_object());
   Pause(1.5);
   ASSERT_TRUE(ClickElement(Latest(), "PauseTouchArea"));
-  // The game stands still now, and writes no reports: the pause menu's "levels" button is where
-  // its layout puts it (right of the board's lower row, on a 720-line window).
-  Pause(1.5);
-  ASSERT_TRUE(ClickAt(kWidth / 2 + 150, kHeight / 2 + 6 + 122));
+  // The game stands still now and writes no reports. The pause menu's "levels" button is where
+  // its layout puts it (right of the board's lower row, on a 720-line window) once the menu has
+  // slid in, which takes longer on a slow machine: the player taps it until the game moves on.
+  Pause(1.0);
+  int pausedAt = next_;
+  for (int tries = 0; tries < 30 && next_ <= pausedAt + 1; ++tries) {
+    ASSERT_TRUE(ClickAt(kWidth / 2 + 150, kHeight / 2 + 6 + 122));
+    Pause(0.7);
+    Latest();
+  }
 
   // Back on the level list.
   r = WaitFor([](const auto& r) { return In(r, "_levelSelector", "LEVEL_SELECTOR"); }, 30, "the level list again");
