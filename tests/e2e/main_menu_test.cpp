@@ -9,6 +9,7 @@
 #include "engine/time/tween.h"
 #include "engine/ui/text.h"
 #include "game/core/constants.h"
+#include "game/ui/achievements_panel.h"
 #include "game/ui/main_menu_controller.h"
 #include "game/ui/main_menu_saw_movie_clip.h"
 #include "game/ui/main_menu_windows.h"
@@ -163,6 +164,22 @@ TEST_F(MainMenu, PlayLeadsToTheRoomsAndTheBackKeyThere) {
   PressKey(eng::Key::Escape);
   ASSERT_TRUE(WaitForScene("_mainMenu"));
   EXPECT_EQ(manager().gameState, GameState::MAIN_MENU);
+}
+
+TEST_F(MainMenu, TheAchievementsButtonShowsTheServicesScreenAndItsBackKeyAsksNothing) {
+  gameService->signInResult = platform::SignInResult::Success;
+  StartGame();
+  ASSERT_TRUE(gameService->signedIn);
+  ASSERT_TRUE(Click("AchievementsButton"));
+  Frames(2);
+  EXPECT_EQ(gameService->achievementsShown, 1);
+  EXPECT_EQ(EventCount("Achievements"), 1u);
+  ASSERT_TRUE(game::AchievementsPanel::Instance);
+  // The back key closes the screen; the quit question does not come with it.
+  PressKey(eng::Key::Escape);
+  Frames(2);
+  EXPECT_FALSE(game::AchievementsPanel::Instance);
+  EXPECT_EQ(menu()->quitMessage(), nullptr);
 }
 
 TEST_F(MainMenu, LowDevicesGoWithoutTheLitWindows) {
