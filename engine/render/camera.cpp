@@ -1,5 +1,8 @@
 #include "engine/render/camera.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/scene/engine.h"
 #include "engine/scene/reflection.h"
 #include "engine/scene/world.h"
@@ -15,14 +18,33 @@ TC_REGISTER_COMPONENT(Camera) {
 int Screen::width() { return Engine::Get().screen().width; }
 int Screen::height() { return Engine::Get().screen().height; }
 
+namespace {
+std::vector<Camera*>& Enabled() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+}  // namespace
+
+void Camera::OnEnable() {
+  auto& cameras = Enabled();
+  if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) cameras.push_back(this);
+}
+
+void Camera::OnDisable() { std::erase(Enabled(), this); }
+
+Camera::~Camera() { std::erase(Enabled(), this); }
+
 Camera* Camera::main() {
+  // In the order the objects were made, as a search of the world would find them.
+  Camera* tagged = nullptr;
   Camera* first = nullptr;
-  for (Camera* c : Engine::Get().world().FindObjectsOfType<Camera>()) {
+  auto earlier = [](Camera* a, Camera* b) { return !b || a->gameObject().creationOrder() < b->gameObject().creationOrder(); };
+  for (Camera* c : Enabled()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (c->gameObject().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
+    if (c->gameObject().CompareTag("MainCamera") && earlier(c, tagged)) tagged = c;
+    if (earlier(c, first)) first = c;
   }
-  return first;
+  return tagged ? tagged : first;
 }
 
 float Camera::aspect() const { return Screen::aspect(); }

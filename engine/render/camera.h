@@ -17,6 +17,12 @@ class Camera : public Component {
   // The camera the game sees through: the first enabled one tagged "MainCamera", else the first enabled one.
   static Camera* main();
 
+  // Enabled cameras keep themselves in a short list, so that main() (asked many times a frame)
+  // does not search every object of the world.
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Camera() override;
+
   float aspect() const;
   float viewHeight() const { return orthographicSize * 2; }
   float viewWidth() const { return viewHeight() * aspect(); }

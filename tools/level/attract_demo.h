@@ -15,7 +15,7 @@ struct DemoOptions {
   std::filesystem::path content;
   std::filesystem::path out;             // screenshots go here as <scene>.png
   std::vector<std::string> levels;       // in order
-  double panelSeconds = 4;               // how long the win panel shows its reveal before the picture
+  double panelSeconds = 7;               // how long the win panel shows its reveal before the picture
   std::function<void(const std::string&)> say;  // one line per level
 };
 
