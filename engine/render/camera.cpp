@@ -19,27 +19,33 @@ int Screen::width() { return Engine::Get().screen().width; }
 int Screen::height() { return Engine::Get().screen().height; }
 
 namespace {
-std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> cameras;
-  return cameras;
+std::vector<Camera*>* Enabled() {
+  Engine* engine = Engine::TryGet();
+  return engine ? &engine->screen().enabledCameras : nullptr;
 }
 }  // namespace
 
 void Camera::OnEnable() {
-  auto& cameras = Enabled();
-  if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) cameras.push_back(this);
+  auto* cameras = Enabled();
+  if (cameras && std::find(cameras->begin(), cameras->end(), this) == cameras->end()) cameras->push_back(this);
 }
 
-void Camera::OnDisable() { std::erase(Enabled(), this); }
+void Camera::OnDisable() {
+  if (auto* cameras = Enabled()) std::erase(*cameras, this);
+}
 
-Camera::~Camera() { std::erase(Enabled(), this); }
+Camera::~Camera() {
+  if (auto* cameras = Enabled()) std::erase(*cameras, this);
+}
 
 Camera* Camera::main() {
   // In the order the objects were made, as a search of the world would find them.
   Camera* tagged = nullptr;
   Camera* first = nullptr;
   auto earlier = [](Camera* a, Camera* b) { return !b || a->gameObject().creationOrder() < b->gameObject().creationOrder(); };
-  for (Camera* c : Enabled()) {
+  auto* cameras = Enabled();
+  if (!cameras) return nullptr;
+  for (Camera* c : *cameras) {
     if (!c->isActiveAndEnabled()) continue;
     if (c->gameObject().CompareTag("MainCamera") && earlier(c, tagged)) tagged = c;
     if (earlier(c, first)) first = c;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The window's size in pixels (the game's "screen"), and the display it is on.
 
 namespace eng {
@@ -9,6 +10,9 @@ struct ScreenState {
   int displayWidth = 1920;
   int displayHeight = 1080;
   bool fullscreen = false;
+  // Enabled cameras keep themselves here, so that Camera::main() (asked many times a frame)
+  // does not search every object of the world; it goes with the engine that owns it.
+  std::vector<class Camera*> enabledCameras;
 };
 
 struct Screen {
