@@ -5,6 +5,8 @@
 
 #include "app/app_hooks.h"
 #include "engine/base/log.h"
+#include "engine/render/device_facts.h"
+#include "engine/render/sprite_sheet.h"
 #include "game/core/game_manager.h"
 #include "game/core/notification_center.h"
 #include "game/services/localization.h"
@@ -35,6 +37,11 @@ TC_APP_HOOK(Game, "game") {
   if (!options.lang.empty() && !game::Localization::IsListedLanguage(options.lang))
     eng::Log::Warn("--lang ", options.lang, " is not a language of the game: English is used");
   game::GameManager::forceLowDevice = options.lowDevice;
+  // Scenes name their sprites from the numbered sheets of the device's class, loaded on first
+  // use: the sharp ones are the very sheets the clips use, so they are decoded once.
+  // Content without sharp sheets (small test folders) gets the small ones everywhere.
+  bool low = game::GameManager::IsLowDevice(eng::DeviceFacts::Get()) || !engine.resources().Exists("atlasHD-0.json");
+  eng::SpriteLibrary::Get().AddNumberedSheets(low ? "atlasSD-" : "atlasHD-", 10);
   game::GameManager::startedSceneFile = options.sceneFile;
 
   platform::RemoteConfig::Install(std::make_unique<platform::LocalRemoteConfig>(ctx.dataDir));

@@ -3,7 +3,6 @@
 #include "app/game_app.h"
 #include "engine/input/sdl_input_source.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sprite_sheet.h"
 #include "engine/ui/event_system.h"
 
 TC_APP_HOOK(Systems, "render") {
@@ -14,9 +13,6 @@ TC_APP_HOOK(Systems, "render") {
   auto& renderer = ctx.engine.AddSystem(std::make_unique<eng::RenderSystem>(ro));
   if (!renderer.headless()) ctx.engine.AddInputSource(std::make_unique<eng::SdlInputSource>());
   ctx.engine.AddSystem(std::make_unique<eng::UiEventSystem>());
-
-  // Scenes name their sprites from the numbered standard sheets, loaded on first use.
-  eng::SpriteLibrary::Get().AddNumberedSheets("atlasSD-", 10);
 
   app::SetScreenshotFunction([&renderer](const std::filesystem::path& file) { return renderer.Screenshot(file); });
   ctx.atExit.push_back([] { app::SetScreenshotFunction(nullptr); });

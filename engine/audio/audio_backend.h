@@ -52,6 +52,9 @@ class AudioBackend {
   virtual double Position(VoiceId voice) const = 0;
   // Hands a clip's samples to the device ahead of its first play.
   virtual void Prepare(const SoundClipRef& clip) {}
+  // True when playing a clip needs its decoded samples (a real device); the null backend only
+  // needs lengths.
+  virtual bool wantsSamples() const { return false; }
 
   virtual StreamId OpenStream(int channels, int rate, const VoiceLabel& label) = 0;
   // Appends interleaved 16-bit samples; a stream that ran dry starts again by itself.

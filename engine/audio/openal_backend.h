@@ -32,6 +32,7 @@ class OpenAlBackend final : public AudioBackend {
   void Seek(VoiceId voice, double seconds) override;
   VoiceState State(VoiceId voice) const override;
   double Position(VoiceId voice) const override;
+  bool wantsSamples() const override { return true; }
   void Prepare(const SoundClipRef& clip) override;
 
   StreamId OpenStream(int channels, int rate, const VoiceLabel& label) override;

@@ -20,6 +20,9 @@ uint64_t NextClipId() {
   return next++;
 }
 
+// Files above this size (tens of seconds of compressed music) are decoded on a worker thread.
+constexpr std::uintmax_t kDecodeAheadBytes = 256 * 1024;
+
 constexpr std::array<std::string_view, 3> kExtensions = {".wav", ".ogg", ".flac"};
 
 bool HasSoundExtension(std::string_view name) {
@@ -39,6 +42,7 @@ SoundClipRef SoundClip::Silent(std::string name) {
   SoundClipRef clip(new SoundClip());
   clip->name_ = std::move(name);
   clip->id_ = NextClipId();
+  clip->probed_ = true;
   clip->decoded_ = true;
   return clip;
 }
@@ -49,6 +53,7 @@ SoundClipRef SoundClip::FromSamples(std::string name, std::vector<int16_t> sampl
   clip->rate_ = std::max(1, rate);
   clip->samples_ = std::move(samples);
   clip->samples_.resize(clip->samples_.size() - clip->samples_.size() % static_cast<size_t>(clip->channels_));
+  clip->frames_ = static_cast<int64_t>(clip->samples_.size() / static_cast<size_t>(clip->channels_));
   return clip;
 }
 
@@ -85,6 +90,11 @@ SoundClipRef SoundClip::Load(Resources& resources, std::string_view name) {
       clip->name_ = std::string(name);
       clip->path_ = *path;
       clip->id_ = NextClipId();
+      // Long tunes are decoded ahead when a sound device will want their samples.
+      std::error_code ec;
+      Mixer* mixer = Mixer::TryGet();
+      if (mixer && mixer->backend().wantsSamples() && std::filesystem::file_size(*path, ec) > kDecodeAheadBytes && !ec)
+        clip->DecodeAhead();
       return clip;
     }
     Log::Warn("sound clip \"", name, "\" not found in ", resources.root().string(),
@@ -101,24 +111,36 @@ SoundClipRef SoundClip::Preload(std::string_view name) {
   return clip;
 }
 
+SoundClip::~SoundClip() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
 void SoundClip::Preload() {
   if (!decoded_) Decode();
   if (Mixer* mixer = Mixer::TryGet()) mixer->backend().Prepare(shared_from_this());
 }
 
+void SoundClip::DecodeAhead() {
+  if (!probed_) Probe();
+  if (decoded_ || worker_.joinable()) return;
+  // The worker touches only the samples and its warning until it is joined on this thread.
+  worker_ = std::thread([this] { DecodeSamples(); });
+}
+
 int SoundClip::channels() {
-  if (!decoded_) Decode();
+  if (!probed_) Probe();
   return channels_;
 }
 
 int SoundClip::rate() {
-  if (!decoded_) Decode();
+  if (!probed_) Probe();
   return rate_;
 }
 
 int64_t SoundClip::frames() {
-  if (!decoded_) Decode();
-  return static_cast<int64_t>(samples_.size() / static_cast<size_t>(channels_));
+  if (!probed_) Probe();
+  return frames_;
 }
 
 double SoundClip::length() { return static_cast<double>(frames()) / rate(); }
@@ -128,29 +150,58 @@ std::span<const int16_t> SoundClip::samples() {
   return samples_;
 }
 
-void SoundClip::Decode() {
-  decoded_ = true;
+void SoundClip::Probe() {
+  probed_ = true;
   SF_INFO info{};
   SNDFILE* file = sf_open(path_.c_str(), SFM_READ, &info);
   if (!file) {
     Log::Warn("sound clip \"", name_, "\" (", path_.string(), ") cannot be read: ", sf_strerror(nullptr), "; it stays silent");
-    broken_ = true;
+    broken_ = decoded_ = true;
     return;
   }
+  sf_close(file);
   if (info.channels < 1 || info.samplerate < 1) {
     Log::Warn("sound clip \"", name_, "\" (", path_.string(), ") has no usable sound; it stays silent");
-    sf_close(file);
-    broken_ = true;
+    broken_ = decoded_ = true;
     return;
   }
   // Sound devices take one or two channels; more are mixed down to one.
-  const int inChannels = info.channels;
+  channels_ = info.channels <= 2 ? info.channels : 1;
+  rate_ = info.samplerate;
+  frames_ = info.frames;
+  // A file that does not say how long it is is measured by decoding it.
+  if (frames_ <= 0 || frames_ >= (int64_t{1} << 40)) Decode();
+}
+
+void SoundClip::Decode() {
+  if (!probed_) Probe();
+  if (decoded_) return;
+  decoded_ = true;
+  if (worker_.joinable()) worker_.join();
+  else DecodeSamples();
+  if (!workerWarning_.empty()) {
+    Log::Warn(workerWarning_);
+    workerWarning_.clear();
+    broken_ = true;
+    samples_.clear();
+  }
+  frames_ = static_cast<int64_t>(samples_.size() / static_cast<size_t>(channels_));
+}
+
+void SoundClip::DecodeSamples() {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path_.c_str(), SFM_READ, &info);
+  if (!file) {
+    workerWarning_ = "sound clip \"" + name_ + "\" (" + path_.string() + ") cannot be read; it stays silent";
+    return;
+  }
+  const int inChannels = std::max(1, info.channels);
   const int outChannels = inChannels <= 2 ? inChannels : 1;
   std::vector<int16_t> out;
   if (info.frames > 0 && info.frames < (int64_t{1} << 31)) out.reserve(static_cast<size_t>(info.frames) * outChannels);
   constexpr sf_count_t kChunk = 16384;
   std::vector<int16_t> chunk(static_cast<size_t>(kChunk) * inChannels);
-  for (;;) {
+  while (!stop_) {
     sf_count_t got = sf_readf_short(file, chunk.data(), kChunk);
     if (got <= 0) break;
     if (inChannels == outChannels) {
@@ -164,16 +215,9 @@ void SoundClip::Decode() {
     }
   }
   int err = sf_error(file);
-  std::string message = err ? sf_strerror(file) : "";
+  if (err) workerWarning_ = "sound clip \"" + name_ + "\" (" + path_.string() + ") is broken: " + sf_strerror(file) + "; it stays silent";
   sf_close(file);
-  if (err) {
-    Log::Warn("sound clip \"", name_, "\" (", path_.string(), ") is broken: ", message, "; it stays silent");
-    broken_ = true;
-    return;
-  }
-  channels_ = outChannels;
-  rate_ = info.samplerate;
-  samples_ = std::move(out);
+  if (!err) samples_ = std::move(out);
 }
 
 void FieldCodec<SoundClipRef>::Read(const nlohmann::json& j, SoundClipRef& out, FieldReader& r) {

@@ -1,13 +1,17 @@
 #pragma once
 // A sound clip: a WAV, OGG or FLAC file from the content tree, decoded once into 16-bit PCM.
 // Clips are shared and cached by name in the engine's resources, so every source naming
-// "sounds/winKoko" plays the same decoded samples. Decoding waits for the first play unless the
-// clip is preloaded (music of boss levels, boss sounds).
+// "sounds/winKoko" plays the same decoded samples. Its length and format come from the file's
+// header alone; the samples are decoded when a sound device first needs them, unless the clip is
+// preloaded (music of boss levels, boss sounds) or decoded ahead on a worker thread (long music,
+// so that a tune starting does not hold up a frame).
 //
 // A clip whose file is missing or cannot be decoded logs one line naming it and plays silence:
 // a bad sound never stops the game.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,9 +39,15 @@ class SoundClip : public std::enable_shared_from_this<SoundClip> {
   // A clip of no length: what a missing or broken file plays.
   static SoundClipRef Silent(std::string name);
 
+  ~SoundClip();
+  SoundClip(const SoundClip&) = delete;
+  SoundClip& operator=(const SoundClip&) = delete;
+
   // Decodes the file now instead of at the first play, and hands the samples to the sound
   // device ahead of use.
   void Preload();
+  // Starts decoding on a worker thread; `samples()` then waits only for what is left.
+  void DecodeAhead();
   bool loaded() const { return decoded_; }
 
   const std::string& name() const { return name_; }
@@ -46,11 +56,12 @@ class SoundClip : public std::enable_shared_from_this<SoundClip> {
   // Number, unique for the process, that backends key their buffers by.
   uint64_t id() const { return id_; }
 
-  // These decode the clip first when it is not yet loaded.
+  // These read the file's header when it was not read yet.
   int channels();
   int rate();
   int64_t frames();  // sample frames (one sample per channel)
   double length();   // seconds
+  // This decodes the clip first when it is not yet decoded.
   std::span<const int16_t> samples();
   bool silent() { return frames() == 0; }
   // True when the file was missing or could not be decoded.
@@ -58,16 +69,25 @@ class SoundClip : public std::enable_shared_from_this<SoundClip> {
 
  private:
   SoundClip() = default;
+  void Probe();
   void Decode();
+  // The worker's part of decoding: fills `samples_`, or marks the clip broken.
+  void DecodeSamples();
 
   std::string name_;
   std::filesystem::path path_;
   uint64_t id_ = 0;
+  bool probed_ = false;
   bool decoded_ = false;
   bool broken_ = false;
   int channels_ = 1;
   int rate_ = 44100;
+  int64_t frames_ = 0;
   std::vector<int16_t> samples_;
+  // A decode under way on a worker; `stop_` asks it to give up (the clip is going away).
+  std::thread worker_;
+  std::atomic<bool> stop_ = false;
+  std::string workerWarning_;
 };
 
 // Scene field form: {"clip": "sounds/name"} (or null for none).

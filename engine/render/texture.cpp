@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/png_decode.h"
 #include "engine/resources/resources.h"
 
 namespace eng {
@@ -34,6 +35,8 @@ void Texture::RendererDestroyed(SDL_Renderer* renderer) {
 }
 
 Texture::~Texture() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
   if (gpu_ && gpuGeneration_ != 0 && gpuGeneration_ == g_generation) SDL_DestroyTexture(gpu_);
   if (surface_) SDL_FreeSurface(surface_);
 }
@@ -59,6 +62,24 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, bool low16Bi
 }
 
 std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path, bool low16Bit) {
+  if (auto size = ReadPngSize(path)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size->width, size->height, 32, kRgbaFormat);
+    if (!s) {
+      Log::Error("cannot make a ", size->width, "x", size->height, " picture for ", path.string(), ": ", SDL_GetError());
+      return nullptr;
+    }
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->width_ = size->width;
+    t->height_ = size->height;
+    t->low16Bit_ = low16Bit;
+    t->path_ = path;
+    // Until it is joined the worker alone touches the surface and the error text.
+    t->worker_ = std::thread([t = t.get(), s, size = *size] {
+      t->decodeError_ = DecodePngRgba(t->path_, size, static_cast<uint8_t*>(s->pixels), s->pitch, t->stop_);
+      t->surface_ = s;
+    });
+    return t;
+  }
   SDL_Surface* s = IMG_Load(path.string().c_str());
   if (!s) {
     Log::Error("cannot read the picture ", path.string(), ": ", IMG_GetError());
@@ -91,7 +112,25 @@ std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const uint8_t*
   return t;
 }
 
+void Texture::AwaitPixels() {
+  if (!worker_.joinable()) return;
+  worker_.join();
+  if (!decodeError_.empty()) {
+    Log::Error("cannot read the picture ", path_.string(), ": ", decodeError_);
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    return;
+  }
+  if (low16Bit_) {
+    SDL_Surface* low = SDL_ConvertSurfaceFormat(surface_, kLowFormat, 0);
+    SDL_FreeSurface(surface_);
+    surface_ = low;
+    if (!low) Log::Error("cannot convert the picture ", path_.string(), ": ", SDL_GetError());
+  }
+}
+
 void Texture::Update(const uint8_t* rgba) {
+  AwaitPixels();
   if (!surface_ || !rgba) return;
   if (low16Bit_) {
     SDL_ConvertPixels(width_, height_, kRgbaFormat, rgba, width_ * 4, kLowFormat, surface_->pixels, surface_->pitch);
@@ -104,7 +143,8 @@ void Texture::Update(const uint8_t* rgba) {
   dirty_ = true;
 }
 
-uint32_t Texture::PixelRgba(int x, int y) const {
+uint32_t Texture::PixelRgba(int x, int y) {
+  AwaitPixels();
   if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
   Uint8 r, g, b, a;
@@ -120,6 +160,7 @@ uint32_t Texture::PixelRgba(int x, int y) const {
 }
 
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) {
+  AwaitPixels();
   if (!renderer || !surface_) return nullptr;
   if (renderer != g_renderer) RendererCreated(renderer);
   bool ours = gpu_ && gpuGeneration_ == g_generation && renderer == g_renderer;

@@ -2,10 +2,13 @@
 // A picture the renderer can draw. The pixels live in memory (an SDL surface), so textures can
 // be made before any window exists (scene loading, tests, headless tools); the GPU copy is made
 // the first time a renderer draws it, and again after Update changes the pixels.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <thread>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -23,7 +26,9 @@ class Texture {
 
   // A PNG (or any picture SDL_image reads). `low16Bit` keeps it in 16 bits a pixel, four bits a
   // channel, for devices short of memory. Null, with one log line naming the file, when it
-  // cannot be read.
+  // cannot be read. A PNG's size is known at once and its pixels are decoded on a worker thread,
+  // so several sheets decode side by side while start-up goes on; the first use of the pixels
+  // waits for them. Pixels damaged past the header are logged then and draw nothing.
   static std::shared_ptr<Texture> FromPngFile(const std::filesystem::path& path, bool low16Bit = false);
   // The same for a resource name inside the content folder.
   static std::shared_ptr<Texture> FromResource(Resources& resources, std::string_view name, bool low16Bit = false);
@@ -39,7 +44,7 @@ class Texture {
   int height() const { return height_; }
   bool low16Bit() const { return low16Bit_; }
   // The colour of one pixel as RGBA bytes (0 outside the picture), for tools and tests.
-  uint32_t PixelRgba(int x, int y) const;
+  uint32_t PixelRgba(int x, int y);
 
   // The renderer's copy, made or refreshed as needed. Null when the upload fails.
   SDL_Texture* ForRenderer(SDL_Renderer* renderer);
@@ -51,7 +56,13 @@ class Texture {
 
  private:
   Texture() = default;
+  // Waits for the worker and takes what it decoded.
+  void AwaitPixels();
   SDL_Surface* surface_ = nullptr;
+  std::thread worker_;
+  std::atomic<bool> stop_ = false;
+  std::string decodeError_;
+  std::filesystem::path path_;
   SDL_Texture* gpu_ = nullptr;
   uint64_t gpuGeneration_ = 0;
   int width_ = 0, height_ = 0;

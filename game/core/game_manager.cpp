@@ -53,6 +53,11 @@ GameManager& GameManager::Instance() {
   return *instance;
 }
 
+bool GameManager::IsLowDevice(const eng::DeviceFacts& device) {
+  return forceLowDevice || device.maxTextureSize == 2048 ||
+         (device.displayWidth < Constants::LOW_DEVICE_FRONTIER && device.displayHeight < Constants::LOW_DEVICE_FRONTIER);
+}
+
 void GameManager::ResetForTests() {
   instance = nullptr;
   inited = false;
@@ -105,8 +110,7 @@ void GameManager::ContinueLoadGameManager() {
 
   eng::Log::Info("Memory size: ", device.systemMemoryMB);
   eng::Log::Info("total memory before load load big resources: ", ProcessMemoryBytes());
-  isLowDevice = forceLowDevice || device.maxTextureSize == 2048 ||
-                (device.displayWidth < Constants::LOW_DEVICE_FRONTIER && device.displayHeight < Constants::LOW_DEVICE_FRONTIER);
+  isLowDevice = IsLowDevice(device);
   if (!isLowDevice) AnimationsStorage::InitSpritesArray("atlasHD");
   eng::Log::Info("total memory after load load big resources: ", ProcessMemoryBytes());
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/render/device_facts.h"
 #include "game/core/game_state.h"
 #include "game/core/info_data.h"
 #include "game/progress/save_dictionary.h"
@@ -43,6 +44,8 @@ class GameManager {
   // The scene file the run was started from (outside the content tree), which the start-up
   // brings back after the first scene instead of a scene by name.
   static inline std::filesystem::path startedSceneFile;
+  // Low devices keep the small sprites and skip the high-resolution sheets.
+  static bool IsLowDevice(const eng::DeviceFacts& device);
 
   GameManager();
   ~GameManager();

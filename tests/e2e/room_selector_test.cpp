@@ -143,7 +143,9 @@ TEST_F(RoomSelector, AfterAFinishedRoomItGlidesOnToTheNextWithAFanfare) {
     if (fanfareAt < 0 && fanfare->isPlaying()) fanfareAt = t;
     if (glideAt < 0 && strip()->currentPage() == 2) glideAt = t;
     if (inputAt < 0 && input->enabled()) inputAt = t;
-    if (t < 2) EXPECT_TRUE(strip()->selfMoving);
+    if (t < 2) {
+      EXPECT_TRUE(strip()->selfMoving);
+    }
   }
   EXPECT_NEAR(fanfareAt, 0.55, 0.05);
   EXPECT_NEAR(glideAt, 2.0, 0.05);

@@ -41,6 +41,8 @@ TEST_F(SoundClipTest, FilesDecodeToSixteenBitPcmWhateverTheirFormat) {
     SoundClipRef clip = SoundClip::Load(name);
     ASSERT_TRUE(clip);
     EXPECT_FALSE(clip->loaded()) << "decoding waits for the first use";
+    EXPECT_NEAR(clip->length(), 0.25, 0.01) << "the header tells the length";
+    EXPECT_FALSE(clip->loaded()) << "asking the length decodes nothing";
     clip->Preload();
     EXPECT_TRUE(clip->loaded());
     EXPECT_FALSE(clip->broken());
@@ -52,6 +54,27 @@ TEST_F(SoundClipTest, FilesDecodeToSixteenBitPcmWhateverTheirFormat) {
     EXPECT_EQ(SoundClip::Load(name), clip) << "one decoded clip per name";
     EXPECT_EQ(SoundClip::Load(c.file)->name(), c.file) << "the full file name works too";
   }
+}
+
+TEST_F(SoundClipTest, DecodingAheadGivesTheSamplesADecodeOnTheSpotGives) {
+  ASSERT_TRUE(audio_test::WriteSine(dir_.path() / "music/a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 3.0, 44100, 2));
+  std::filesystem::copy_file(dir_.path() / "music/a.ogg", dir_.path() / "music/b.ogg");
+  std::filesystem::copy_file(dir_.path() / "music/a.ogg", dir_.path() / "music/c.ogg");
+  SoundClipRef ahead = SoundClip::Load("music/a");
+  ahead->DecodeAhead();
+  SoundClipRef onTheSpot = SoundClip::Load("music/b");
+  auto a = ahead->samples();
+  auto b = onTheSpot->samples();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+  EXPECT_EQ(ahead->frames(), static_cast<int64_t>(a.size()) / 2);
+  EXPECT_NEAR(ahead->length(), 3.0, 0.01);
+
+  // A clip dropped while its worker is busy goes without waiting for the whole file.
+  SoundClipRef dropped = SoundClip::Load("music/c");
+  dropped->DecodeAhead();
+  Engine::Get().resources().UnloadUnused();
+  dropped.reset();
 }
 
 TEST_F(SoundClipTest, AMissingOrBrokenFileLogsOnceAndPlaysSilence) {

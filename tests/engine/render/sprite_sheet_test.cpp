@@ -1,5 +1,8 @@
 // Sheets, the sprite library and the scene field, including the broken files a player's copy
 // of the game might hold.
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/texture.h"
@@ -84,6 +87,19 @@ TEST_F(SpriteSheets, BrokenOrMissingFilesAreLoggedAndTheGameGoesOn) {
   auto sprites = eng::SpriteSheet::Load(engine().resources(), "broken");
   ASSERT_TRUE(sprites);
   EXPECT_EQ(eng::Log::Lines().size(), 1u);
+  EXPECT_TRUE(eng::Log::Contains("broken.png"));
+
+  // A picture cut short after its header is decoded on a worker: the damage is logged when the
+  // pixels are first wanted, and the sprite draws nothing.
+  std::ifstream png(content_.path() / "squares.png", std::ios::binary);
+  std::string whole((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 60u);
+  content_.Write("broken.png", whole.substr(0, 60));
+  eng::Log::ClearMemory();
+  sprites = eng::SpriteSheet::Load(engine().resources(), "broken");
+  ASSERT_TRUE(sprites && !sprites->empty() && (*sprites)[0]->texture);
+  EXPECT_EQ((*sprites)[0]->texture->PixelRgba(1, 1), 0u);
+  EXPECT_TRUE(eng::Log::Contains("cannot read the picture")) << "the damage is named";
   EXPECT_TRUE(eng::Log::Contains("broken.png"));
 }
 

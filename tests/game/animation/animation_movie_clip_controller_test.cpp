@@ -283,7 +283,9 @@ TEST_F(ControllerTest, FrameActionsRunOnceInTheTickThatShowsTheirFrame) {
     for (tick = 1; tick <= 12; ++tick) Frames(1);
     EXPECT_EQ(ranAt, k.expectedTick);
     EXPECT_EQ(runs, k.expectedTick ? 1 : 0);
-    if (k.expectedTick) EXPECT_FLOAT_EQ(xAtRun, static_cast<float>(k.expectedTick - 1));
+    if (k.expectedTick) {
+      EXPECT_FLOAT_EQ(xAtRun, static_cast<float>(k.expectedTick - 1));
+    }
     eng::Destroy(&c->gameObject());
     Frames(1);
   }

@@ -69,8 +69,12 @@ TEST_F(ActorTemplates, EveryTemplateLoadsAndSetsItselfUp) {
     ASSERT_TRUE(actor->GetMainChild()) << "a main child named like the template";
     for (eng::SpriteRenderer* r : actor->GetMainChild()->GetComponentsInChildren<eng::SpriteRenderer>(true))
       EXPECT_EQ(r->sortingLayer, expect.sortingLayer);
-    if (auto* clip = dynamic_cast<MovieClipBase*>(actor)) EXPECT_TRUE(clip->baseReady());
-    if (auto* still = dynamic_cast<StaticMovieClip*>(actor)) EXPECT_TRUE(still->spriteRenderer());
+    if (auto* clip = dynamic_cast<MovieClipBase*>(actor)) {
+      EXPECT_TRUE(clip->baseReady());
+    }
+    if (auto* still = dynamic_cast<StaticMovieClip*>(actor)) {
+      EXPECT_TRUE(still->spriteRenderer());
+    }
 
     bool blood = dynamic_cast<BloodController*>(actor) != nullptr;
     EXPECT_EQ(o->GetComponent<eng::Collider>() != nullptr, !blood) << "everything but blood has a collider";

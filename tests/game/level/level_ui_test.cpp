@@ -24,8 +24,6 @@ namespace {
 using game::Constants;
 using nlohmann::json;
 
-eng::Vec2 CentreOf(eng::RectTransform* r) { return r->ScreenRect().center(); }
-
 TEST_F(LevelTest, ThePauseButtonTakesTapsInItsEnlargedAreaAndFadesWhileOff) {
   LoadLevel({.levelFields = {{"scaleForPauseButtonArea", 2}}});
   ASSERT_NE(hud(), nullptr);
