@@ -124,9 +124,14 @@ TEST(LevelCheck, ReportsWhatALevelLacks) {
         if (s.find(text) != std::string::npos) return true;
       return false;
     };
-    if (c.error) EXPECT_TRUE(has(r.errors, c.error)) << r.ToText();
-    else EXPECT_TRUE(r.ok()) << r.ToText();
-    if (c.warning) EXPECT_TRUE(has(r.warnings, c.warning)) << r.ToText();
+    if (c.error) {
+      EXPECT_TRUE(has(r.errors, c.error)) << r.ToText();
+    } else {
+      EXPECT_TRUE(r.ok()) << r.ToText();
+    }
+    if (c.warning) {
+      EXPECT_TRUE(has(r.warnings, c.warning)) << r.ToText();
+    }
   }
 }
 

@@ -27,6 +27,7 @@ struct Common {
   fs::path solutionsDir;  // where --save writes
   fs::path solutionFile;  // replay: a file instead of the stored one
   bool quick = false;
+  bool challenge = false;  // autoplay: search for a win that meets the hidden challenge
   fs::path pictures;  // replay: a screenshot every half second of play goes here
 };
 
@@ -70,6 +71,7 @@ std::optional<Common> Parse(const Args& args, bool allowSave, std::string* error
     else if (a == "--json") c.json = true;
     else if (a == "--verbose") c.verbose = true;
     else if (a == "--quick") c.quick = true;
+    else if (a == "--challenge" && allowSave) c.challenge = true;
     else if (a == "--save" && allowSave) c.save = true;
     else if (!a.empty() && a[0] != '-' && scene.empty()) scene = a;
     else {
@@ -106,12 +108,16 @@ TC_TOOL_COMMAND("level", "check", "SCENE [--content DIR] [--json]  load a level 
 }
 
 TC_TOOL_COMMAND("level", "autoplay",
-                "SCENE [--save] [--solutions DIR] [--jobs N] [--quick] [--content DIR] [--seed N]  search shots until the level is won") {
+                "SCENE [--save] [--solutions DIR] [--jobs N] [--quick] [--challenge] [--content DIR] [--seed N]  search shots until the level is won (--challenge: won meeting its hidden challenge; not saved)") {
   std::string error;
   auto c = Parse(args, true, &error);
   if (!c) return Usage(("level autoplay: " + error).c_str());
   SearchOptions o;
   o.jobs = c->jobs;
+  o.challenge = c->challenge;
+  // Which play leads to a challenge win shows late (who died first, what still stands): carry more on.
+  if (c->challenge) o.beam = 8;
+  if (c->challenge && c->save) return Usage("level autoplay: a challenge win is not the level's solution; --save goes without --challenge");
   if (c->quick) {
     o.angleSteps = 12;
     o.speedSteps = 8;

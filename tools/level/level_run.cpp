@@ -137,7 +137,9 @@ std::optional<std::vector<Shot>> ShotsFromJson(const nlohmann::json& j, std::str
 }
 
 nlohmann::json Outcome::ToJson() const {
-  return {{"won", won}, {"bombs", bombs}, {"seconds", seconds}, {"shots", ShotsToJson(shots)}};
+  nlohmann::json j = {{"won", won}, {"bombs", bombs}, {"seconds", seconds}, {"shots", ShotsToJson(shots)}};
+  if (hasChallenge) j["challenge"] = challengeMet;
+  return j;
 }
 
 std::optional<Outcome> Outcome::FromJson(const nlohmann::json& j, std::string* error) {
@@ -155,6 +157,8 @@ std::optional<Outcome> Outcome::FromJson(const nlohmann::json& j, std::string* e
   o.score = j.value("score", 0.0);
   o.endFrame = j.value("endFrame", 0L);
   o.error = j.value("error", std::string());
+  o.hasChallenge = j.contains("challenge");
+  o.challengeMet = j.value("challenge", false);
   auto shots = ShotsFromJson(j.value("shots", nlohmann::json::array()), error);
   if (!shots) return std::nullopt;
   o.shots = *shots;
@@ -263,6 +267,14 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
     out.bombs3Sculls = level->bombs3Sculls;
     out.bombsMedal = level->bombsMedal;
     if (!out.won) out.bombs = level->_shotedBombs;
+  }
+  if (out.won && level && (level->isCPEnable || level->isPCEnable)) {
+    // Judged as the win panel does, by the keys it stores.
+    out.hasChallenge = true;
+    level->CheckSpecialAchievements();
+    auto& prefs = s.engine().prefs();
+    auto met = [&](const std::string& key) { return !key.empty() && prefs.GetInt(key, 0) == 1; };
+    out.challengeMet = (level->isPCEnable && met(level->achievementKeyPC)) || (level->isCPEnable && met(level->achievementKeyCP));
   }
   if (out.won) {
     out.score = 1e6 - 1000.0 * out.bombs - out.winTime;

@@ -3,6 +3,7 @@
 // until the level is won or nothing more can happen, and what came of it. The result line and
 // the stored solution share one JSON form:
 //   {"won": true, "bombs": 2, "seconds": 7, "shots": [{"t": 1.5, "target": [x, y]}, ...]}
+// A won level with a hidden challenge adds "challenge": whether the win met it.
 // `t` is the moment of the release (or the tutorial tap) in seconds of game time from the level's
 // first frame, `target` the world point it was released at.
 #include <cmath>
@@ -49,6 +50,9 @@ struct Outcome {
   int killed = 0;
   // The level's thresholds, as its controller holds them.
   int bombs2Sculls = 0, bombs3Sculls = 0, bombsMedal = 0;
+  // Levels with a hidden challenge: whether the win met it (as the win panel would judge).
+  bool hasChallenge = false;
+  bool challengeMet = false;
   std::vector<Shot> shots;  // as fired
   std::vector<Shot> blasts;  // where and when explosions went off (for the designer)
   // How close the play came to winning, for the search: wins first (fewer bombs, then sooner),

@@ -216,6 +216,19 @@ std::vector<Outcome> PlayForked(LevelSession& booted, const LevelRef& level,
   return out;
 }
 
+namespace {
+// In a challenge search a win that misses the challenge is a dead end: nothing more can be
+// fired after it, so it ranks below every play still going.
+void JudgeForChallenge(std::vector<Outcome>& outcomes, bool challenge) {
+  if (!challenge) return;
+  for (Outcome& x : outcomes)
+    if (x.won && !x.challengeMet) {
+      x.won = false;
+      x.score = -1e12;
+    }
+}
+}  // namespace
+
 SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& level, const SearchOptions& o,
                       const RunLimits& limits) {
   SearchResult result;
@@ -288,6 +301,7 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
       for (auto& p : plays) lists.push_back(p.first);
       return lists;
     }(), limits, jobs);
+    JudgeForChallenge(outcomes, o.challenge);
     result.tries += static_cast<int>(outcomes.size());
 
     double degStep = 88.0 / std::max(1, o.angleSteps - 1);
@@ -312,6 +326,7 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
       std::vector<std::vector<Shot>> lists;
       for (size_t i = before; i < plays.size(); ++i) lists.push_back(plays[i].first);
       auto more = PlayForked(booted, level, lists, limits, jobs);
+      JudgeForChallenge(more, o.challenge);
       result.tries += static_cast<int>(more.size());
       outcomes.insert(outcomes.end(), more.begin(), more.end());
     }

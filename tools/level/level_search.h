@@ -27,6 +27,7 @@ struct SearchOptions {
   int refineSteps = 5;    // grid points per axis of a refinement (odd)
   int beam = 1;           // shot sequences carried on to the next shot
   int jobs = 0;           // tries run at once (0: one per processor)
+  bool challenge = false; // only a win that meets the level's hidden challenge ends the search
   // Progress lines for the designer (stderr in the tool); may be empty.
   std::function<void(const std::string&)> progress;
 };
