@@ -1,6 +1,8 @@
 // Every shipped solution, replayed exactly: its level is still won, within the level's two-skull
 // threshold, with the bombs and seconds stored. A change to the physics, a template or a level
-// that breaks a level's solution fails here.
+// that breaks a level's solution fails here. The hidden challenges of the shipped levels can be
+// met: each stored challenge play wins its level and meets the challenge as the win panel
+// judges it.
 #include <filesystem>
 #include <set>
 
@@ -14,12 +16,20 @@ using namespace tools::level;
 
 namespace {
 
-std::vector<std::string> ShippedSolutions() {
+// The scenes that have a play stored in this folder of the sources.
+std::vector<std::string> ScenesWithPlaysIn(const char* folder) {
   std::set<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(fs::path(TC_SOURCE_DIR) / "content/solutions", ec))
+  for (const auto& e : fs::directory_iterator(fs::path(TC_SOURCE_DIR) / folder, ec))
     if (e.path().extension() == ".json") names.insert(e.path().stem().string());
   return {names.begin(), names.end()};
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = "level_" + info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 class ShippedSolution : public ::testing::TestWithParam<std::string> {};
@@ -42,12 +52,38 @@ TEST_P(ShippedSolution, WinsTheLevelWithinItsThresholds) {
   EXPECT_EQ(o.bombs, o.bombsMedal) << "the medal is set at the autoplayer's best";
 }
 
-INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ShippedSolutions()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = "level_" + info.param;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions")), TestName);
+
+class ShippedChallenge : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedChallenge, ItsStoredPlayMeetsIt) {
+  const std::string scene = GetParam();
+  std::string error;
+  auto play = ReadSolutionFile(fs::path(TC_SOURCE_DIR) / "content/solutions/challenges" / (scene + ".json"), &error);
+  ASSERT_TRUE(play) << error;
+  SessionOptions session;
+  session.content = TC_CONTENT_DIR;
+  session.seed = play->seed;
+  Outcome o = RunLevel(session, LevelRef::Named(scene), play->outcome.shots, RunLimits{});
+  ASSERT_TRUE(o.error.empty()) << o.error;
+  ASSERT_TRUE(o.won) << o.ToJson().dump();
+  EXPECT_TRUE(o.hasChallenge) << scene << " has no hidden challenge set on its level controller";
+  EXPECT_TRUE(o.challengeMet) << o.ToJson().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Room1, ShippedChallenge, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions/challenges")),
+                         TestName);
+
+TEST(ShippedChallenges, TheGlassFloorOf1_4IsNotKeptByThePlainSolution) {
+  std::string error;
+  auto solution = LoadSolution(TC_CONTENT_DIR, "1-4", &error);
+  ASSERT_TRUE(solution) << error;
+  SessionOptions session;
+  session.content = TC_CONTENT_DIR;
+  Outcome o = RunLevel(session, LevelRef::Named("1-4"), solution->outcome.shots, RunLimits{});
+  ASSERT_TRUE(o.won);
+  EXPECT_TRUE(o.hasChallenge);
+  EXPECT_FALSE(o.challengeMet) << "the one-bomb way drops the critter through the glass";
+}
 
 }  // namespace
