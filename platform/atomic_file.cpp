@@ -24,7 +24,13 @@ std::string Errno(const char* what, const fs::path& p) {
 // ".<name>.<pid>.tmp": hidden, so that folder listings and sync tools' users do not take it for
 // a saved game, and unique per process, so that two games never write the same temporary file.
 fs::path TemporaryFor(const fs::path& file) {
-  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  // Appended piece by piece: GCC 12 warns falsely about "literal" + string in release builds.
+  std::string name(".");
+  name += file.filename().string();
+  name += '.';
+  name += std::to_string(::getpid());
+  name += ".tmp";
+  return file.parent_path() / name;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -104,7 +110,9 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* prob
 void RemoveStaleTemporaries(const fs::path& file) {
   std::error_code ec;
   fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  std::string prefix = "." + file.filename().string() + ".";
+  std::string prefix(".");
+  prefix += file.filename().string();
+  prefix += '.';
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string n = it->path().filename().string();
     if (n.size() <= prefix.size() + 4 || n.compare(0, prefix.size(), prefix) != 0) continue;

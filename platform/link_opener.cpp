@@ -79,15 +79,30 @@ std::string MailtoLink(const std::string& address, const std::string& subject, c
     }
     return out;
   };
-  std::string url = "mailto:" + encode(address);
-  // The address keeps its "@".
-  for (size_t at = url.find("%40"); at != std::string::npos; at = url.find("%40")) url.replace(at, 3, "@");
-  std::string sep = "?";
-  if (!subject.empty()) {
-    url += sep + "subject=" + encode(subject);
-    sep = "&";
+  // Built by appending: GCC 12 warns falsely about replace and literal assignment here.
+  std::string url("mailto:");
+  const std::string encoded = encode(address);
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    // The address keeps its "@".
+    if (encoded.compare(i, 3, "%40") == 0) {
+      url += '@';
+      i += 2;
+    } else {
+      url += encoded[i];
+    }
   }
-  if (!body.empty()) url += sep + "body=" + encode(body);
+  char sep = '?';
+  if (!subject.empty()) {
+    url += sep;
+    url += "subject=";
+    url += encode(subject);
+    sep = '&';
+  }
+  if (!body.empty()) {
+    url += sep;
+    url += "body=";
+    url += encode(body);
+  }
   return url;
 }
 
