@@ -2,6 +2,12 @@
 add_library(tc_options INTERFACE)
 # Designated initialisers that leave members at their defaults are the point, not a slip.
 target_compile_options(tc_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12's optimiser reports impossible sizes for std::string appends of literals (known false
+# positives of that release): only noise, and only at -O2 and above.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND
+   CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tc_options INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:-Wno-stringop-overflow -Wno-restrict>)
+endif()
 # Runs must be reproducible between builds: no fast-math, and no fused multiply-add contraction,
 # so the release and the sanitizer builds step the same physics the same way.
 target_compile_options(tc_options INTERFACE -ffp-contract=off)
