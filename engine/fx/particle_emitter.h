@@ -83,6 +83,8 @@ class ParticleEmitter : public Component, public WorldDrawable {
 
   void Awake() override;
   void Update() override;
+  void OnEnable() override { ShowInWorld(); }
+  void OnDisable() override { HideFromWorld(); }
 
   const Component& drawableComponent() const override { return *this; }
   const std::string& drawSortingLayer() const override { return sortingLayer; }

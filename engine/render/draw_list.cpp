@@ -17,22 +17,28 @@ std::vector<WorldDrawable*>& Registry() {
 uint64_t g_serial = 0;
 }  // namespace
 
-WorldDrawable::WorldDrawable() {
-  auto& all = Registry();
-  index_ = all.size();
-  serial_ = ++g_serial;
-  all.push_back(this);
+WorldDrawable::WorldDrawable() { serial_ = ++g_serial; }
+
+WorldDrawable::~WorldDrawable() { HideFromWorld(); }
+
+void WorldDrawable::ShowInWorld() {
+  if (index_ != kHidden) return;
+  auto& shown = Registry();
+  index_ = shown.size();
+  shown.push_back(this);
 }
 
-WorldDrawable::~WorldDrawable() {
-  auto& all = Registry();
-  WorldDrawable* last = all.back();
-  all[index_] = last;
+void WorldDrawable::HideFromWorld() {
+  if (index_ == kHidden) return;
+  auto& shown = Registry();
+  WorldDrawable* last = shown.back();
+  shown[index_] = last;
   last->index_ = index_;
-  all.pop_back();
+  shown.pop_back();
+  index_ = kHidden;
 }
 
-const std::vector<WorldDrawable*>& WorldDrawable::All() { return Registry(); }
+const std::vector<WorldDrawable*>& WorldDrawable::Shown() { return Registry(); }
 
 int WorldDrawable::SortingRank(const ProjectSettings& project) {
   const std::string& name = drawSortingLayer();
@@ -48,20 +54,59 @@ int WorldDrawable::SortingRank(const ProjectSettings& project) {
   return rank_;
 }
 
+namespace {
+
+// The list is built in last frame's drawing order, so it is sorted or nearly so: an insertion
+// sort finishes in a pass. Every item's key is unique, so the result is the one a full sort
+// gives; a list that turns out far from sorted gets the full sort.
+void SortDrawItems(std::vector<DrawItem>& items) {
+  size_t budget = 4 * items.size() + 16;
+  for (size_t i = 1; i < items.size(); ++i) {
+    if (!(items[i] < items[i - 1])) continue;
+    DrawItem moving = items[i];
+    size_t j = i;
+    do {
+      items[j] = items[j - 1];
+      --j;
+    } while (j > 0 && moving < items[j - 1] && --budget > 0);
+    items[j] = moving;
+    if (budget == 0) {
+      std::sort(items.begin(), items.end());
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
   items_.clear();
-  const auto& all = WorldDrawable::All();
-  items_.reserve(all.size());
-  for (WorldDrawable* d : all) {
+  unlisted_.clear();
+  auto& shown = Registry();
+  items_.reserve(shown.size());
+  for (WorldDrawable* d : shown) {
     const Component& c = d->drawableComponent();
-    if (!c.isActiveAndEnabled()) continue;
     Rect bounds;
-    if (!d->DrawBounds(bounds) || !bounds.Overlaps(view)) continue;
+    if (!c.isActiveAndEnabled() || !d->DrawBounds(bounds) || !bounds.Overlaps(view)) {
+      unlisted_.push_back(d);
+      continue;
+    }
     uint64_t rank = static_cast<uint32_t>(d->SortingRank(project));
     uint64_t order = static_cast<uint32_t>(d->drawSortingOrder()) ^ 0x80000000u;
     items_.push_back({(rank << 32) | order, c.gameObject().creationOrder(), d->drawSerial(), d});
   }
-  std::sort(items_.begin(), items_.end());
+  SortDrawItems(items_);
+  // The shown list takes this frame's drawing order (those not drawn after, as they were), for
+  // the next frame to start from.
+  size_t k = 0;
+  for (const DrawItem& it : items_) {
+    shown[k] = it.drawable;
+    it.drawable->index_ = k++;
+  }
+  for (WorldDrawable* d : unlisted_) {
+    shown[k] = d;
+    d->index_ = k++;
+  }
 }
 
 void WorldDrawList::Draw(WorldDrawContext& ctx) {

@@ -1,8 +1,9 @@
 #pragma once
-// What the world pass draws: every live drawable component (sprite renderers, particle
-// emitters, world-space canvases) registers itself here when it is made. Each frame the list of
-// those that are active and inside the camera's view is sorted into drawing order: sorting layer
-// rank (project settings), then order within the layer, then the creation order of the objects.
+// What the world pass draws: every drawable component (sprite renderers, particle emitters,
+// world-space canvases, films) is listed here while it is enabled on an active object. Each
+// frame those that are still active and inside the camera's view are sorted into drawing order:
+// sorting layer rank (project settings), then order within the layer, then the creation order
+// of the objects.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,10 +42,17 @@ class WorldDrawable {
   int SortingRank(const ProjectSettings& project);
   uint64_t drawSerial() const { return serial_; }
 
-  static const std::vector<WorldDrawable*>& All();
+  // The component's OnEnable and OnDisable call these (and so does any override of them), so
+  // that the world pass never walks the many drawables that sit switched off in pools.
+  void ShowInWorld();
+  void HideFromWorld();
+  // The drawables shown now, kept in last frame's drawing order.
+  static const std::vector<WorldDrawable*>& Shown();
 
  private:
-  size_t index_ = 0;
+  friend class WorldDrawList;
+  static constexpr size_t kHidden = ~size_t{0};
+  size_t index_ = kHidden;
   uint64_t serial_ = 0;
   const ProjectSettings* rankProject_ = nullptr;
   std::string rankName_;
@@ -72,6 +80,7 @@ class WorldDrawList {
 
  private:
   std::vector<DrawItem> items_;
+  std::vector<WorldDrawable*> unlisted_;  // shown but not drawn this frame
 };
 
 }  // namespace eng

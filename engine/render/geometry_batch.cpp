@@ -82,9 +82,13 @@ void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv
   Switch(texture);
   const int base = static_cast<int>(vertices_.size());
   const SDL_Color c = ToSdlColor(color);
-  for (int i = 0; i < 4; ++i) vertices_.push_back({{pos[i].x, pos[i].y}, c, {uv[i].x, uv[i].y}});
-  const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-  indices_.insert(indices_.end(), quad, quad + 6);
+  const SDL_Vertex quad[4] = {{{pos[0].x, pos[0].y}, c, {uv[0].x, uv[0].y}},
+                              {{pos[1].x, pos[1].y}, c, {uv[1].x, uv[1].y}},
+                              {{pos[2].x, pos[2].y}, c, {uv[2].x, uv[2].y}},
+                              {{pos[3].x, pos[3].y}, c, {uv[3].x, uv[3].y}}};
+  vertices_.insert(vertices_.end(), quad, quad + 4);
+  const int corners[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+  indices_.insert(indices_.end(), corners, corners + 6);
   totalTriangles_ += 2;
 }
 

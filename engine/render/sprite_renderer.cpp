@@ -44,12 +44,22 @@ void DrawSprite(GeometryBatch& batch, const Sprite& sprite, const Affine2& local
   batch.Quad(sprite.texture.get(), screen, uv, color);
 }
 
+const SpriteRenderer::Quad& SpriteRenderer::CurrentQuad() const {
+  if (quad_.raw != sprite.get() || quad_.flipX != flipX || quad_.flipY != flipY || quad_.sprite.expired()) {
+    quad_.sprite = sprite;
+    quad_.raw = sprite.get();
+    quad_.flipX = flipX;
+    quad_.flipY = flipY;
+    SpriteQuad(*sprite, flipX, flipY, quad_.local, quad_.uv);
+  }
+  return quad_;
+}
+
 bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
   if (!sprite) return false;
-  Vec2 uv[4];
-  SpriteQuad(*sprite, flipX, flipY, out, uv);
+  const Quad& q = CurrentQuad();
   const Affine2& m = transform().localToWorld();
-  for (int i = 0; i < 4; ++i) out[i] = m.Apply(out[i]);
+  for (int i = 0; i < 4; ++i) out[i] = m.Apply(q.local[i]);
   return true;
 }
 
@@ -68,8 +78,12 @@ bool SpriteRenderer::DrawBounds(Rect& out) {
 }
 
 void SpriteRenderer::Draw(WorldDrawContext& ctx) {
-  if (!sprite) return;
-  DrawSprite(ctx.batch, *sprite, ctx.worldToScreen * transform().localToWorld(), color, flipX, flipY);
+  if (!sprite || !sprite->texture || color.a <= 0) return;
+  const Quad& q = CurrentQuad();
+  Affine2 toScreen = ctx.worldToScreen * transform().localToWorld();
+  Vec2 screen[4];
+  for (int i = 0; i < 4; ++i) screen[i] = toScreen.Apply(q.local[i]);
+  ctx.batch.Quad(sprite->texture.get(), screen, q.uv, color);
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a sprite at its object's world placement (rotation and uneven scale through the parent
 // chain included), tinted by `color`, in the world pass. A disabled renderer draws nothing.
+#include <memory>
 #include <string>
 
 #include "engine/render/draw_list.h"
@@ -21,11 +22,27 @@ class SpriteRenderer : public Component, public WorldDrawable {
   bool WorldCorners(Vec2 out[4]) const;
   Rect bounds() const;
 
+  void OnEnable() override { ShowInWorld(); }
+  void OnDisable() override { HideFromWorld(); }
+
   const Component& drawableComponent() const override { return *this; }
   const std::string& drawSortingLayer() const override { return sortingLayer; }
   int drawSortingOrder() const override { return order; }
   bool DrawBounds(Rect& out) override;
   void Draw(WorldDrawContext& ctx) override;
+
+ private:
+  // The sprite's quad, made again only when the sprite or a flip changes: bounds and drawing ask
+  // for it every frame. The weak reference tells a sprite that has gone from a new one that
+  // happens to take its place in memory, and does not keep a replaced sprite loaded.
+  struct Quad {
+    std::weak_ptr<const Sprite> sprite;
+    const Sprite* raw = nullptr;
+    bool flipX = false, flipY = false;
+    Vec2 local[4], uv[4];
+  };
+  const Quad& CurrentQuad() const;
+  mutable Quad quad_;
 };
 
 // The sprite's quad in its own units (pivot at the origin), flips applied, counter-clockwise

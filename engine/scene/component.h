@@ -57,8 +57,10 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // These two do nothing but tell the world that this type has no per-frame work of that kind,
+  // so the world stops calling it; an override never calls them.
+  virtual void Update() { emptyCalls_ |= kNoUpdate; }
+  virtual void LateUpdate() { emptyCalls_ |= kNoLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnCollisionEnter(const Collision&) {}
@@ -74,12 +76,17 @@ class Component : public Object {
   friend class SceneObject;
   friend class World;
   friend class Scheduler;
+  enum : uint8_t { kNoUpdate = 1, kNoLateUpdate = 2 };
   SceneObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;
+  bool enlisted_ = false;    // in the world's per-frame call lists
+  bool startQueued_ = false;  // waiting in the world's queue of components that may start
+  uint8_t emptyCalls_ = 0;   // per-frame calls this type leaves empty, learnt on the first call
+  uint32_t attachOrder_ = 0;  // orders the components of one object as they were added
   std::vector<uint32_t> invokeEntries_;
 };
 

@@ -64,6 +64,7 @@ void SceneObject::OnParentChanged() {
 void SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* type) {
   Component* c = component.get();
   c->owner_ = this;
+  c->attachOrder_ = ++componentsAttached_;
   c->type_ = type ? type : TypeRegistry::Get().Find(std::type_index(typeid(*c)));
   components_.push_back(std::move(component));
   if (live_ && activeInHierarchy()) {

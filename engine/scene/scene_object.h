@@ -116,6 +116,7 @@ class SceneObject final : public Object {
   uint64_t creationOrder_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsAttached_ = 0;
 };
 
 // Destruction is deferred to the end of the frame (or `delay` seconds of game time later);

@@ -8,11 +8,10 @@
 namespace eng {
 
 void Transform::MarkDirty() {
-  if (dirty_) {
-    // Children may still be clean if they were read after this one went dirty.
-    for (Transform* c : children_) c->MarkDirty();
-    return;
-  }
+  // A transform is made clean only through its parent's world placement, which cleans the parent
+  // first; so under a dirty transform everything is dirty already and the walk can stop there.
+  // (An object moved twice in a frame walks its subtree once.)
+  if (dirty_) return;
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
 }

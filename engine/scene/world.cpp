@@ -25,12 +25,14 @@ SceneObject* World::Create(std::string name, SceneId scene, SceneObject* parent,
 }
 
 void World::AwakenComponent(Component& c) {
+  QueueStart(c);
   if (c.awoken_ || c.IsDestroyed()) return;
   c.awoken_ = true;
   c.Awake();
 }
 
 void World::EnableComponent(Component& c) {
+  QueueStart(c);
   if (c.enableCalled_ || c.IsDestroyed() || !c.enabled_) return;
   c.enableCalled_ = true;
   c.OnEnable();
@@ -88,38 +90,113 @@ void World::Awaken(const std::vector<SceneObject*>& roots) {
     if (SceneObject* o = h.Get(); o && o->activeInHierarchy()) OnBecameActive(*o);
 }
 
+void World::QueueStart(Component& c) {
+  if (c.started_ || c.startQueued_ || c.IsDestroyed() || !c.owner_) return;
+  c.startQueued_ = true;
+  StartEntry e{c.owner_->creationOrder_, c.attachOrder_, Handle<Component>(&c)};
+  bool behind = startPass_ && (e.object < startPassObject_ || (e.object == startPassObject_ && e.attach <= startPassAttach_));
+  if (behind) {
+    startNextPass_.push_back(e);
+    return;
+  }
+  startQueue_.push_back(e);
+  std::push_heap(startQueue_.begin(), startQueue_.end());
+}
+
 void World::RunStart() {
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    SceneObject* o = objects_[i].get();
-    if (!o->live_ || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (c->started_ || !c->awoken_ || !c->enabled_ || c->IsDestroyed()) continue;
-      c->started_ = true;
-      c->Start();
-      if (!o->activeInHierarchy()) break;
-    }
+  startPass_ = true;
+  while (!startQueue_.empty()) {
+    std::pop_heap(startQueue_.begin(), startQueue_.end());
+    StartEntry e = startQueue_.back();
+    startQueue_.pop_back();
+    startPassObject_ = e.object;
+    startPassAttach_ = e.attach;
+    Component* c = e.component.Get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    const SceneObject* o = c->owner_;
+    if (c->started_ || !c->awoken_ || !c->enabled_ || !o->live_ || !o->activeInHierarchy()) continue;
+    c->started_ = true;
+    // Listed before its Start, which may destroy it at once.
+    Enlist(*c);
+    c->Start();
+  }
+  startPass_ = false;
+  for (const StartEntry& e : startNextPass_) {
+    startQueue_.push_back(e);
+    std::push_heap(startQueue_.begin(), startQueue_.end());
+  }
+  startNextPass_.clear();
+}
+
+void World::Enlist(Component& c) {
+  if (c.enlisted_) return;
+  if (passDepth_ > 0) {
+    enlistAfterPass_.push_back(&c);
+    return;
+  }
+  c.enlisted_ = true;
+  if (!(c.emptyCalls_ & Component::kNoUpdate)) Enlist(updates_, c);
+  if (!(c.emptyCalls_ & Component::kNoLateUpdate)) Enlist(lateUpdates_, c);
+}
+
+void World::Enlist(CallList& list, Component& c) {
+  Caller entry{c.owner_->creationOrder_, c.attachOrder_, &c};
+  list.items.insert(std::upper_bound(list.items.begin(), list.items.end(), entry), entry);
+}
+
+void World::Delist(Component& c) {
+  std::erase(enlistAfterPass_, &c);
+  if (!c.enlisted_) return;
+  c.enlisted_ = false;
+  Delist(updates_, c);
+  Delist(lateUpdates_, c);
+}
+
+void World::Delist(CallList& list, Component& c) {
+  Caller key{c.owner_->creationOrder_, c.attachOrder_, &c};
+  auto it = std::lower_bound(list.items.begin(), list.items.end(), key);
+  if (it == list.items.end() || it->component != &c) return;
+  if (passDepth_ > 0) {
+    it->component = nullptr;
+    list.holes = true;
+  } else {
+    list.items.erase(it);
   }
 }
 
-void World::RunStarted(void (Component::*call)()) {
-  // Objects made during this pass wait for the next frame; components added to an object do not
-  // run until they have started.
-  size_t n = objects_.size();
+void World::Compact(CallList& list) {
+  if (!list.holes) return;
+  std::erase_if(list.items, [](const Caller& e) { return e.component == nullptr; });
+  list.holes = false;
+}
+
+void World::CallEach(CallList& list, void (Component::*call)(), uint8_t emptyBit) {
+  // Components listed during the pass wait for the next one, as do objects made during it.
+  ++passDepth_;
+  size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = objects_[i].get();
-    if (!o->live_ || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->started_ || !c->enabled_ || c->IsDestroyed()) continue;
-      (c->*call)();
-      if (!o->activeInHierarchy()) break;
+    Component* c = list.items[i].component;
+    if (!c) continue;
+    const SceneObject* o = c->owner_;
+    if (!c->enabled_ || c->IsDestroyed() || !o->live_ || !o->activeInHierarchy()) continue;
+    (c->*call)();
+    // The entry is emptied if the call destroyed the component there and then.
+    if (list.items[i].component == c && (c->emptyCalls_ & emptyBit)) {
+      list.items[i].component = nullptr;
+      list.holes = true;
     }
   }
+  if (--passDepth_ > 0) return;
+  Compact(updates_);
+  Compact(lateUpdates_);
+  std::vector<Component*> later = std::move(enlistAfterPass_);
+  enlistAfterPass_.clear();
+  for (Component* c : later) Enlist(*c);
 }
 
-void World::RunUpdate() { RunStarted(&Component::Update); }
-void World::RunLateUpdate() { RunStarted(&Component::LateUpdate); }
+void World::RunUpdate() { CallEach(updates_, &Component::Update, Component::kNoUpdate); }
+void World::RunLateUpdate() { CallEach(lateUpdates_, &Component::LateUpdate, Component::kNoLateUpdate); }
 
 void World::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
   size_t n = objects_.size();
@@ -188,6 +265,7 @@ void World::FlushDestroyed() {
       SceneObject* owner = c->owner_;
       EndOfLife(*c);
       if (owner && !owner->IsDestroyed()) {
+        Delist(*c);
         auto& list = owner->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& p) { return p.get() == c; }),
                    list.end());
@@ -198,6 +276,8 @@ void World::FlushDestroyed() {
     std::vector<SceneObject*> all;
     for (SceneObject* o : doomed) CollectTree(*o, all);
     for (SceneObject* o : all) EndOfLife(*o);
+    for (SceneObject* o : all)
+      for (auto& c : o->components_) Delist(*c);
     std::unordered_set<SceneObject*> gone(all.begin(), all.end());
     for (SceneObject* o : all) {
       Transform* p = o->transform_.parent_;

@@ -62,7 +62,24 @@ class World {
   void AwakenComponent(Component& c);
 
  private:
-  void RunStarted(void (Component::*call)());
+  // Started components with a per-frame call, kept in the order a walk over every object would
+  // meet them (objects by creation, then components as added), so that a frame visits only these.
+  struct Caller {
+    uint64_t object;  // the owner's creation order
+    uint32_t attach;  // the component's place among its object's components
+    Component* component;
+    bool operator<(const Caller& o) const { return object != o.object ? object < o.object : attach < o.attach; }
+  };
+  struct CallList {
+    std::vector<Caller> items;
+    bool holes = false;  // entries emptied during a pass, taken out after it
+  };
+  void CallEach(CallList& list, void (Component::*call)(), uint8_t emptyBit);
+  void Enlist(Component& c);
+  void Enlist(CallList& list, Component& c);
+  void Delist(Component& c);
+  void Delist(CallList& list, Component& c);
+  void Compact(CallList& list);
   void MarkTreeDestroyed(SceneObject& o);
   void EndOfLife(SceneObject& o);
   void EndOfLife(Component& c);
@@ -73,6 +90,26 @@ class World {
   std::vector<Component*> doomedComponents_;
   uint64_t nextOrder_ = 1;
   bool flushing_ = false;
+  CallList updates_, lateUpdates_;
+  int passDepth_ = 0;
+  std::vector<Component*> enlistAfterPass_;
+  // Components that may start: one that has not started can become startable only by being
+  // awoken or enabled (its object becoming active comes to the same), so those are the only
+  // ones Start looks at, in the order a walk over every object would meet them. Queued behind
+  // the point a Start pass has reached, they wait for the next pass, as such a walk would leave them.
+  struct StartEntry {
+    uint64_t object;
+    uint32_t attach;
+    Handle<Component> component;
+    // Reversed, for a heap that gives the earliest first.
+    bool operator<(const StartEntry& o) const { return object != o.object ? object > o.object : attach > o.attach; }
+  };
+  void QueueStart(Component& c);
+  std::vector<StartEntry> startQueue_;  // a heap
+  std::vector<StartEntry> startNextPass_;
+  bool startPass_ = false;
+  uint64_t startPassObject_ = 0;
+  uint32_t startPassAttach_ = 0;
 };
 
 }  // namespace eng

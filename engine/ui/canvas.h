@@ -51,6 +51,9 @@ class Canvas : public Component, public WorldDrawable {
   // Active, enabled root screen-space canvases, bottom first.
   static std::vector<Canvas*> ScreenCanvasesInDrawOrder();
 
+  void OnEnable() override { ShowInWorld(); }
+  void OnDisable() override { HideFromWorld(); }
+
   const Component& drawableComponent() const override { return *this; }
   const std::string& drawSortingLayer() const override { return sortingLayer; }
   int drawSortingOrder() const override { return sortOrder; }

@@ -136,10 +136,14 @@ void VideoPlayer::FireEnd() {
 }
 
 void VideoPlayer::OnEnable() {
+  ShowInWorld();
   if (playOnAwake && !clip.empty()) Play();
 }
 
-void VideoPlayer::OnDisable() { Stop(); }
+void VideoPlayer::OnDisable() {
+  HideFromWorld();
+  Stop();
+}
 
 void VideoPlayer::Update() {
   if (endPending_) {
