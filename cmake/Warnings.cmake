@@ -6,7 +6,7 @@ target_compile_options(tc_options INTERFACE -Wall -Wextra -Wno-unused-parameter 
 # positives of that release): only noise, and only at -O2 and above.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND
    CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(tc_options INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:-Wno-stringop-overflow -Wno-restrict>)
+  target_compile_options(tc_options INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:-Wno-stringop-overflow -Wno-restrict -Wno-array-bounds>)
 endif()
 # Runs must be reproducible between builds: no fast-math, and no fused multiply-add contraction,
 # so the release and the sanitizer builds step the same physics the same way.
