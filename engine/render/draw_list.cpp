@@ -23,6 +23,7 @@ WorldDrawable::~WorldDrawable() { HideFromWorld(); }
 
 void WorldDrawable::ShowInWorld() {
   if (index_ != kHidden) return;
+  component_ = &drawableComponent();
   auto& shown = Registry();
   index_ = shown.size();
   shown.push_back(this);
@@ -85,7 +86,7 @@ void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
   auto& shown = Registry();
   items_.reserve(shown.size());
   for (WorldDrawable* d : shown) {
-    const Component& c = d->drawableComponent();
+    const Component& c = *d->component_;
     Rect bounds;
     if (!c.isActiveAndEnabled() || !d->DrawBounds(bounds) || !bounds.Overlaps(view)) {
       unlisted_.push_back(d);

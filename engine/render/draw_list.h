@@ -53,6 +53,7 @@ class WorldDrawable {
   friend class WorldDrawList;
   static constexpr size_t kHidden = ~size_t{0};
   size_t index_ = kHidden;
+  const Component* component_ = nullptr;  // drawableComponent(), kept while shown
   uint64_t serial_ = 0;
   const ProjectSettings* rankProject_ = nullptr;
   std::string rankName_;

@@ -50,6 +50,7 @@ const SpriteRenderer::Quad& SpriteRenderer::CurrentQuad() const {
     quad_.raw = sprite.get();
     quad_.flipX = flipX;
     quad_.flipY = flipY;
+    quad_.texture = sprite->texture.get();
     SpriteQuad(*sprite, flipX, flipY, quad_.local, quad_.uv);
   }
   return quad_;
@@ -70,20 +71,24 @@ Rect SpriteRenderer::bounds() const {
 }
 
 bool SpriteRenderer::DrawBounds(Rect& out) {
-  if (!sprite || !sprite->texture || color.a <= 0) return false;
+  if (!sprite || color.a <= 0) return false;
+  const Quad& q = CurrentQuad();
+  if (!q.texture) return false;
+  const Affine2& m = transform().localToWorld();
   Vec2 c[4];
-  WorldCorners(c);
+  for (int i = 0; i < 4; ++i) c[i] = m.Apply(q.local[i]);
   out = Rect::Bounding(c, 4);
   return true;
 }
 
 void SpriteRenderer::Draw(WorldDrawContext& ctx) {
-  if (!sprite || !sprite->texture || color.a <= 0) return;
+  if (!sprite || color.a <= 0) return;
   const Quad& q = CurrentQuad();
+  if (!q.texture) return;
   Affine2 toScreen = ctx.worldToScreen * transform().localToWorld();
   Vec2 screen[4];
   for (int i = 0; i < 4; ++i) screen[i] = toScreen.Apply(q.local[i]);
-  ctx.batch.Quad(sprite->texture.get(), screen, q.uv, color);
+  ctx.batch.Quad(q.texture, screen, q.uv, color);
 }
 
 }  // namespace eng

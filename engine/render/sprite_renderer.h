@@ -32,12 +32,14 @@ class SpriteRenderer : public Component, public WorldDrawable {
   void Draw(WorldDrawContext& ctx) override;
 
  private:
-  // The sprite's quad, made again only when the sprite or a flip changes: bounds and drawing ask
-  // for it every frame. The weak reference tells a sprite that has gone from a new one that
-  // happens to take its place in memory, and does not keep a replaced sprite loaded.
+  // The sprite's quad and texture, taken again only when the sprite or a flip changes (a sprite
+  // is not changed once it is shown): bounds and drawing ask for them every frame. The weak
+  // reference tells a sprite that has gone from a new one that happens to take its place in
+  // memory, and does not keep a replaced sprite loaded.
   struct Quad {
     std::weak_ptr<const Sprite> sprite;
     const Sprite* raw = nullptr;
+    Texture* texture = nullptr;  // the sprite's own, alive while the sprite is
     bool flipX = false, flipY = false;
     Vec2 local[4], uv[4];
   };

@@ -85,6 +85,7 @@ class Component : public Object {
   bool enableCalled_ = false;
   bool enlisted_ = false;    // in the world's per-frame call lists
   bool startQueued_ = false;  // waiting in the world's queue of components that may start
+  bool ended_ = false;        // its end-of-life calls have been made
   uint8_t emptyCalls_ = 0;   // per-frame calls this type leaves empty, learnt on the first call
   uint32_t attachOrder_ = 0;  // orders the components of one object as they were added
   std::vector<uint32_t> invokeEntries_;

@@ -112,6 +112,7 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = true;
   // False while a loader is still building the object: no lifecycle calls until it is whole.
   bool live_ = true;
+  bool freeing_ = false;  // collected for freeing at the end of the frame
   SceneId scene_;
   uint64_t creationOrder_;
   Transform transform_;

@@ -1,7 +1,6 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
@@ -64,6 +63,13 @@ void World::OnBecameInactive(SceneObject& o) {
     // Deactivating an object ends its routines; its delayed calls keep their moments.
     runner.StopAll(c);
   }
+}
+
+void World::CollectDoomed(SceneObject& o, std::vector<SceneObject*>& out) {
+  if (o.freeing_) return;
+  o.freeing_ = true;
+  out.push_back(&o);
+  for (Transform* c : o.transform_.children_) CollectDoomed(c->gameObject(), out);
 }
 
 void World::CollectTree(SceneObject& o, std::vector<SceneObject*>& out) {
@@ -241,6 +247,9 @@ void World::Destroy(Component* component) {
 }
 
 void World::EndOfLife(Component& c) {
+  // A component destroyed on its own and then with its object in the same frame ends once.
+  if (c.ended_) return;
+  c.ended_ = true;
   if (c.enableCalled_) {
     c.enableCalled_ = false;
     c.OnDisable();
@@ -273,18 +282,18 @@ void World::FlushDestroyed() {
     }
     auto doomed = std::move(doomedObjects_);
     doomedObjects_.clear();
+    // A child destroyed before its parent in the same frame is in both trees: collected once.
     std::vector<SceneObject*> all;
-    for (SceneObject* o : doomed) CollectTree(*o, all);
+    for (SceneObject* o : doomed) CollectDoomed(*o, all);
     for (SceneObject* o : all) EndOfLife(*o);
     for (SceneObject* o : all)
       for (auto& c : o->components_) Delist(*c);
-    std::unordered_set<SceneObject*> gone(all.begin(), all.end());
     for (SceneObject* o : all) {
       Transform* p = o->transform_.parent_;
-      if (p && !gone.count(&p->gameObject())) o->transform_.DetachFromParent();
+      if (p && !p->gameObject().freeing_) o->transform_.DetachFromParent();
     }
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()) > 0; }),
+                                  [](const std::unique_ptr<SceneObject>& p) { return p->freeing_; }),
                    objects_.end());
   }
   flushing_ = false;

@@ -84,6 +84,7 @@ class World {
   void EndOfLife(SceneObject& o);
   void EndOfLife(Component& c);
   void CollectTree(SceneObject& o, std::vector<SceneObject*>& out);
+  void CollectDoomed(SceneObject& o, std::vector<SceneObject*>& out);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> doomedObjects_;

@@ -132,4 +132,46 @@ TEST_F(FrameCallsTest, ActivationAndEnablingDecideWhoIsCalledAndWhoStarts) {
   EXPECT_EQ(NextFrame(), (Calls{"D.Start", "A.Update", "A.Update", "B.Update", "C.Update", "D.Update"}));
 }
 
+class Ending : public Component {
+ public:
+  void OnDisable() override { g_calls.push_back(name() + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(name() + ".OnDestroy"); }
+};
+
+TEST_F(FrameCallsTest, WhatIsDestroyedTwiceInAFrameEndsOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject& parent, SceneObject& child, Ending& childPart)> destroy;
+  };
+  const Case cases[] = {
+      {"the child, then its parent",
+       [](SceneObject& p, SceneObject& c, Ending&) {
+         Destroy(&c);
+         Destroy(&p);
+       }},
+      {"the parent, then the child",
+       [](SceneObject& p, SceneObject& c, Ending&) {
+         Destroy(&p);
+         Destroy(&c);
+       }},
+      {"a component, then its object's parent",
+       [](SceneObject& p, SceneObject&, Ending& part) {
+         Destroy(&part);
+         Destroy(&p);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject* parent = SceneObject::Create("P");
+    SceneObject* child = SceneObject::Create("C", parent);
+    Ending* part = child->AddComponent<Ending>();
+    Frames(1);
+    g_calls.clear();
+    c.destroy(*parent, *child, *part);
+    Frames(1);
+    EXPECT_EQ(g_calls, (Calls{"C.OnDisable", "C.OnDestroy"}));
+    EXPECT_TRUE(engine().world().objects().empty());
+  }
+}
+
 }  // namespace
