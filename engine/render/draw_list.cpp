@@ -98,16 +98,17 @@ void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
   }
   SortDrawItems(items_);
   // The shown list takes this frame's drawing order (those not drawn after, as they were), for
-  // the next frame to start from.
+  // the next frame to start from; mostly nothing moves, and nothing is written.
   size_t k = 0;
-  for (const DrawItem& it : items_) {
-    shown[k] = it.drawable;
-    it.drawable->index_ = k++;
-  }
-  for (WorldDrawable* d : unlisted_) {
-    shown[k] = d;
-    d->index_ = k++;
-  }
+  auto place = [&](WorldDrawable* d) {
+    if (shown[k] != d) {
+      shown[k] = d;
+      d->index_ = k;
+    }
+    ++k;
+  };
+  for (const DrawItem& it : items_) place(it.drawable);
+  for (WorldDrawable* d : unlisted_) place(d);
 }
 
 void WorldDrawList::Draw(WorldDrawContext& ctx) {

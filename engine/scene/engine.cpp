@@ -99,11 +99,15 @@ void Engine::Frame() {
   time_.Advance(clock_->NextFrameDelta());
   scheduler_.SetNow(time_.time, time_.realtime);
   routines_.SetNow(time_.frameCount, time_.time, time_.realtime);
-  std::vector<InputEvent> events = std::move(injected_);
+  // The frame's lists keep their room from frame to frame.
+  std::vector<InputEvent>& events = frameEvents_;
+  events.swap(injected_);
   injected_.clear();
   for (auto& s : sources_) s->Poll(time_.realtime, events);
-  std::vector<InputEvent> windowEvents;
+  std::vector<InputEvent>& windowEvents = windowEvents_;
+  windowEvents.clear();
   input_.BeginFrame(events, windowEvents);
+  events.clear();
   for (const auto& e : windowEvents) HandleWindowEvent(e);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterInput();
 
@@ -145,8 +149,10 @@ void Engine::Frame() {
   // 9. Deferred destruction.
   world_->FlushDestroyed();
 
-  auto observers = observers_;
-  for (auto& [id, fn] : observers) fn();
+  // A copy: an observer may add or remove observers.
+  runningObservers_ = observers_;
+  for (auto& [id, fn] : runningObservers_) fn();
+  runningObservers_.clear();
 
   if (clock_->paced()) {
     int fps = time_.targetFrameRate;

@@ -119,8 +119,10 @@ class Engine {
   std::unique_ptr<FrameClock> clock_;
   std::vector<std::unique_ptr<InputSource>> sources_;
   std::vector<InputEvent> injected_;
+  std::vector<InputEvent> frameEvents_, windowEvents_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<std::pair<int, std::function<void()>>> observers_;
+  std::vector<std::pair<int, std::function<void()>>> runningObservers_;
   int nextObserver_ = 1;
   std::vector<std::pair<std::string, ReportSection>> reportSections_;
   double fixedAccumulator_ = 0;

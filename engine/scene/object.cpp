@@ -2,11 +2,6 @@
 
 namespace eng {
 
-ObjectRegistry& ObjectRegistry::Get() {
-  static ObjectRegistry registry;
-  return registry;
-}
-
 SlotId ObjectRegistry::Add(Object* object) {
   uint32_t index;
   if (!free_.empty()) {

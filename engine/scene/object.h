@@ -18,7 +18,11 @@ struct SlotId {
 
 class ObjectRegistry {
  public:
-  static ObjectRegistry& Get();
+  // Inline: every handle read goes through here.
+  static ObjectRegistry& Get() {
+    static ObjectRegistry registry;
+    return registry;
+  }
   SlotId Add(Object* object);
   void Release(SlotId id);
   Object* Lookup(SlotId id) const {
