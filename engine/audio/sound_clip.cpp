@@ -95,6 +95,9 @@ SoundClipRef SoundClip::Load(Resources& resources, std::string_view name) {
       Mixer* mixer = Mixer::TryGet();
       if (mixer && mixer->backend().wantsSamples() && std::filesystem::file_size(*path, ec) > kDecodeAheadBytes && !ec)
         clip->DecodeAhead();
+      else
+        // Its header is read while the scene loads, not at its first play in the middle of a blast.
+        clip->Probe();
       return clip;
     }
     Log::Warn("sound clip \"", name, "\" not found in ", resources.root().string(),
