@@ -15,6 +15,7 @@
 #include "game/animation/animations_storage.h"
 #include "game/core/constants.h"
 #include "game/core/level_controller_base.h"
+#include "game/core/reset_for_tests.h"
 #include "game/core/notification_center.h"
 #include "game/core/scene_relay_controller.h"
 #include "game/core/screen_links.h"
@@ -38,19 +39,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void ResetEverything() {
-  game::GameManager::ResetForTests();
-  game::NotificationCenter::ResetForTests();
-  game::InitGame::ResetForTests();
-  game::LevelControllerBase::ResetForTests();
-  game::SceneRelayController::ResetForTests();
-  game::ResetScreenStaticsForTests();
+  game::ResetGameCoreForTests();
   game::RoomSelectorController::ResetStaticsForTests();
   game::MainMenuController::ResetStaticsForTests();
   game::OptionsPanelController::Instance.Reset();
-  game::Constants::ResetForTests();
-  game::Localization::ResetForTests();
-  game::AchievementsController::ResetForTests();
-  game::AnimationsStorage::Reset();
   platform::Services::Reset();
   platform::Profile::Reset();
   platform::ResetLinks();

@@ -20,6 +20,7 @@
 #include "game/core/level_controller_base.h"
 #include "game/core/loading_screen_controller.h"
 #include "game/core/notification_center.h"
+#include "game/core/reset_for_tests.h"
 #include "game/core/scene_relay_controller.h"
 #include "game/core/screen_links.h"
 #include "game/level/cannon_controller.h"
@@ -44,17 +45,8 @@ std::string LevelRef::Name() const {
 }
 
 void ResetGameSingletons() {
-  game::GameManager::ResetForTests();
-  game::NotificationCenter::ResetForTests();
-  game::InitGame::ResetForTests();
-  game::LevelControllerBase::ResetForTests();
+  game::ResetGameCoreForTests();
   game::LevelController::skipNextBreakStep = false;
-  game::SceneRelayController::ResetForTests();
-  game::ResetScreenStaticsForTests();
-  game::Constants::ResetForTests();
-  game::Localization::ResetForTests();
-  game::AchievementsController::ResetForTests();
-  game::AnimationsStorage::Reset();
   eng::SpriteLibrary::Reset();
   platform::Analytics::ResetForTests();
   platform::Services::Reset();

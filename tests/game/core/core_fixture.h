@@ -16,6 +16,7 @@
 #include "game/core/level_controller_base.h"
 #include "game/core/notification_center.h"
 #include "game/core/scene_relay_controller.h"
+#include "game/core/reset_for_tests.h"
 #include "game/core/screen_links.h"
 #include "game/services/achievements_controller.h"
 #include "game/services/localization.h"
@@ -33,16 +34,7 @@ inline std::filesystem::path SourceContent() { return std::filesystem::path(TC_S
 
 // Every game-wide singleton back to a fresh process.
 inline void ResetGameSingletons() {
-  game::GameManager::ResetForTests();
-  game::NotificationCenter::ResetForTests();
-  game::InitGame::ResetForTests();
-  game::LevelControllerBase::ResetForTests();
-  game::SceneRelayController::ResetForTests();
-  game::ResetScreenStaticsForTests();
-  game::Constants::ResetForTests();
-  game::Localization::ResetForTests();
-  game::AchievementsController::ResetForTests();
-  game::AnimationsStorage::Reset();
+  game::ResetGameCoreForTests();
   platform::Services::Reset();
   platform::Profile::Reset();
   eng::DeviceFacts::ClearOverride();
