@@ -19,6 +19,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/geometry_batch.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/engine.h"
 #include "game/level/explosion_controller.h"
 #include "tools/level/level_session.h"
@@ -37,6 +39,7 @@ struct HeavyLevel {
     std::string error;
     ok = session.Boot(&error) && session.StartLevel(tools::level::LevelRef::Named("1-10"), &error);
     if (!ok) return;
+    AwaitSheets();
     for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, kTargets[i]);
     // Up to the first blast.
     for (int i = 0; i < 20 * LevelSession::kFps; ++i) {
@@ -45,6 +48,13 @@ struct HeavyLevel {
         if (e->blowing) return;
     }
     ok = false;
+  }
+  // Sheets decode on worker threads while the level starts; on a two-core machine those threads
+  // would share the measured frames' cores, so the frames wait until every sheet is in memory.
+  void AwaitSheets() {
+    for (const auto& o : session.engine().world().objects())
+      for (eng::SpriteRenderer* r : o->GetComponents<eng::SpriteRenderer>())
+        if (r->sprite && r->sprite->texture) r->sprite->texture->PixelRgba(0, 0);
   }
   static tools::level::SessionOptions Options() {
     tools::level::SessionOptions o;
