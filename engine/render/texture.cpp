@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "engine/base/log.h"
@@ -12,6 +15,11 @@
 namespace eng {
 
 namespace {
+// Decoding runs on cores the frame does not need: on a machine with few cores a sheet decoding
+// beside a level load or a frame would otherwise take the main thread's time. When the main
+// thread waits for the pixels it is not running, so the decoder still gets a whole core then.
+void YieldToTheMainThread() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); }
+
 // Which renderer is alive, as a generation number: a copy made under another generation
 // belongs to a renderer that has been destroyed (and took its textures with it).
 uint64_t g_generation = 0;
@@ -75,6 +83,7 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path,
     t->path_ = path;
     // Until it is joined the worker alone touches the surface and the error text.
     t->worker_ = std::thread([t = t.get(), s, size = *size] {
+      YieldToTheMainThread();
       t->decodeError_ = DecodePngRgba(t->path_, size, static_cast<uint8_t*>(s->pixels), s->pitch, t->stop_);
       t->surface_ = s;
     });
