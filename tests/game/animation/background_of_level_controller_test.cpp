@@ -1,10 +1,13 @@
 // Level backgrounds read from their own pictures on the built content: the picture shown at the
 // world size its sidecar gives, the root's one remembered night and one remembered day picture,
-// the half-size pictures of a low device, and a picture that is not there.
+// the cache that keeps what a level still shows, the half-size pictures of a low device, and a
+// picture that is not there.
 #include <gtest/gtest.h>
 
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/engine.h"
 #include "game/animation/background_of_level_controller.h"
 #include "game/core/core_fixture.h"
 
@@ -62,13 +65,26 @@ TEST_F(Backgrounds, TheRootRemembersOneNightAndOneDayPicture) {
   auto* dayAgain = Back("room1_day");
   EXPECT_EQ(dayAgain->textureTemp, day->textureTemp) << "the day picture did not push out the night one";
 
-  // Another night picture replaces the remembered one; going back reads the file again.
+  // Another night picture replaces the remembered one, but a picture still shown is not read
+  // twice: a level's sky and landscape both stay for the next level of the room.
   auto* sky = Back("sky");
   EXPECT_NE(sky->textureTemp, first->textureTemp);
   EXPECT_EQ(root->loadedBackOfLevelName, "sky");
   auto* back = Back("room1");
-  EXPECT_NE(back->textureTemp, first->textureTemp);
+  EXPECT_EQ(back->textureTemp, first->textureTemp);
   EXPECT_EQ(root->loadedTextureBackOfLevel, back->textureTemp);
+}
+
+TEST_F(Backgrounds, APictureNothingShowsAnyMoreGoesWithTheUnusedAndIsReadAgain) {
+  game::BackgroundOfLevelController* first = Back("room1");
+  std::weak_ptr<eng::Texture> was = first->textureTemp;
+  eng::Destroy(&first->gameObject());
+  eng::Destroy(&Back("sky")->gameObject());  // pushes room1 out of the root's memory
+  eng::Destroy(&Back("sky_day")->gameObject());
+  Frames(1);
+  eng::Engine::Get().resources().UnloadUnused();
+  EXPECT_TRUE(was.expired());
+  EXPECT_TRUE(Back("room1")->textureTemp);
 }
 
 TEST_F(Backgrounds, ALowDeviceShowsTheHalfSizePictureAtTwiceTheScale) {
