@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/low_color.h"
 #include "engine/render/png_decode.h"
 #include "engine/resources/resources.h"
 
@@ -27,7 +28,6 @@ uint64_t g_counter = 0;
 SDL_Renderer* g_renderer = nullptr;
 
 constexpr Uint32 kRgbaFormat = SDL_PIXELFORMAT_RGBA32;      // R, G, B, A bytes in memory order
-constexpr Uint32 kLowFormat = SDL_PIXELFORMAT_RGBA4444;
 }  // namespace
 
 void Texture::RendererCreated(SDL_Renderer* renderer) {
@@ -49,18 +49,28 @@ Texture::~Texture() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
+namespace {
+// The 16-bit copy of a 32-bit RGBA surface, which it frees; null (logged) when it cannot be made.
+SDL_Surface* LowFromRgba(SDL_Surface* rgba) {
+  SDL_Surface* low = ToLow16Bit(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+  if (!low) Log::Error("cannot make a 16-bit picture: ", SDL_GetError());
+  SDL_FreeSurface(rgba);
+  return low;
+}
+}  // namespace
+
 std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, bool low16Bit) {
   if (!surface) return nullptr;
-  Uint32 want = low16Bit ? kLowFormat : kRgbaFormat;
   SDL_Surface* s = surface;
-  if (surface->format->format != want) {
-    s = SDL_ConvertSurfaceFormat(surface, want, 0);
+  if (surface->format->format != kRgbaFormat) {
+    s = SDL_ConvertSurfaceFormat(surface, kRgbaFormat, 0);
     SDL_FreeSurface(surface);
     if (!s) {
       Log::Error("cannot convert a picture: ", SDL_GetError());
       return nullptr;
     }
   }
+  if (low16Bit && !(s = LowFromRgba(s))) return nullptr;
   auto t = std::shared_ptr<Texture>(new Texture());
   t->surface_ = s;
   t->width_ = s->w;
@@ -82,9 +92,18 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path,
     t->low16Bit_ = low16Bit;
     t->path_ = path;
     // Until it is joined the worker alone touches the surface and the error text.
-    t->worker_ = std::thread([t = t.get(), s, size = *size] {
+    t->worker_ = std::thread([t = t.get(), s, size = *size]() mutable {
       YieldToTheMainThread();
       t->decodeError_ = DecodePngRgba(t->path_, size, static_cast<uint8_t*>(s->pixels), s->pitch, t->stop_);
+      if (t->decodeError_.empty() && t->low16Bit_) {
+        // The log belongs to the main thread: a failure here is told when the pixels are awaited.
+        if (SDL_Surface* low = ToLow16Bit(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch)) {
+          SDL_FreeSurface(s);
+          s = low;
+        } else {
+          t->decodeError_ = std::string("no memory for its 16-bit copy: ") + SDL_GetError();
+        }
+      }
       t->surface_ = s;
     });
     return t;
@@ -128,13 +147,6 @@ void Texture::AwaitPixels() {
     Log::Error("cannot read the picture ", path_.string(), ": ", decodeError_);
     SDL_FreeSurface(surface_);
     surface_ = nullptr;
-    return;
-  }
-  if (low16Bit_) {
-    SDL_Surface* low = SDL_ConvertSurfaceFormat(surface_, kLowFormat, 0);
-    SDL_FreeSurface(surface_);
-    surface_ = low;
-    if (!low) Log::Error("cannot convert the picture ", path_.string(), ": ", SDL_GetError());
   }
 }
 
@@ -142,7 +154,13 @@ void Texture::Update(const uint8_t* rgba) {
   AwaitPixels();
   if (!surface_ || !rgba) return;
   if (low16Bit_) {
-    SDL_ConvertPixels(width_, height_, kRgbaFormat, rgba, width_ * 4, kLowFormat, surface_->pixels, surface_->pitch);
+    SDL_Surface* low = ToLow16Bit(rgba, width_, height_, width_ * 4);
+    if (!low) {
+      Log::Error("cannot make a 16-bit picture: ", SDL_GetError());
+      return;
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = low;
   } else {
     auto* dst = static_cast<uint8_t*>(surface_->pixels);
     for (int y = 0; y < height_; ++y)

@@ -1,6 +1,9 @@
 // Sprites drawn by the software renderer, checked on the pixels of the frame.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "engine/render/texture.h"
 #include "engine/render/render_fixture.h"
 
@@ -164,10 +167,49 @@ TEST(Texture, LowDevicePicturesKeepFourBitsAChannel) {
   SDL_FreeSurface(s);
   ASSERT_TRUE(low);
   EXPECT_TRUE(low->low16Bit());
-  // Each channel keeps its top four bits.
+  // Each channel lands on one of its two nearest four-bit levels.
   EXPECT_EQ(low->PixelRgba(0, 0) & 0xf0f0f0f0u, 0x10305070u);
   EXPECT_EQ(low->PixelRgba(1, 0) & 0xf0f0f0f0u, 0xf00080f0u);
   EXPECT_EQ(low->PixelRgba(5, 5), 0u);
+}
+
+TEST(Texture, LowDeviceGradientsAreSpreadNotBanded) {
+  // A flat 8x8 area between two levels, half-transparent, beside one exactly on a level.
+  constexpr int kW = 16, kH = 8;
+  std::vector<uint8_t> px(kW * kH * 4);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &px[(y * kW + x) * 4];
+      const bool between = x < 8;
+      p[0] = between ? 0x28 : 0x33;  // 40 lies between the levels 34 and 51; 51 is a level
+      p[1] = between ? 0x7f : 0x66;
+      p[2] = 0xff, p[3] = between ? 0x80 : 0xff;
+    }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGBA32);
+  auto low = eng::Texture::FromSurface(SDL_DuplicateSurface(s), true);
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(low);
+  double red = 0, green = 0;
+  std::set<uint32_t> reds, alphas;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t v = low->PixelRgba(x, y);
+      red += v >> 24, green += (v >> 16) & 0xff;
+      reds.insert(v >> 24), alphas.insert(v & 0xff);
+    }
+  EXPECT_EQ(reds, (std::set<uint32_t>{0x22, 0x33})) << "both neighbouring levels, not one band";
+  EXPECT_NEAR(red / 64, 0x28, 1.5) << "the area keeps its average colour";
+  EXPECT_NEAR(green / 64, 0x7f, 1.5);
+  EXPECT_EQ(alphas, (std::set<uint32_t>{0x88})) << "alpha is rounded, never spread";
+  for (int y = 0; y < kH; ++y)
+    for (int x = 8; x < kW; ++x) ASSERT_EQ(low->PixelRgba(x, y), 0x3366ffffu) << "a colour on a level stays put";
+
+  // Pixels replaced later go through the same spreading.
+  low->Update(px.data());
+  EXPECT_EQ(low->PixelRgba(12, 3), 0x3366ffffu);
+  std::set<uint32_t> again;
+  for (int x = 0; x < 8; ++x) again.insert(low->PixelRgba(x, 0) >> 24);
+  EXPECT_EQ(again.size(), 2u);
 }
 
 }  // namespace
