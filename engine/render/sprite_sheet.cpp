@@ -86,17 +86,8 @@ std::optional<std::vector<SpriteRef>> SpriteSheet::Load(Resources& resources, co
     return std::nullopt;
   }
 
-  std::shared_ptr<Texture> texture;
-  // One decoded picture per sheet, whoever loads its sprites; a file rewritten since (a content
-  // rebuild) is read again.
-  if (auto path = resources.Resolve(pngName)) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(*path, ec);
-    auto stamp = ec ? 0 : std::filesystem::last_write_time(*path, ec).time_since_epoch().count();
-    std::string key = "texture:" + pngName + (low16Bit ? "@16:" : ":") + std::to_string(ec ? 0 : size) + ":" +
-                      std::to_string(stamp);
-    texture = resources.Cached<Texture>(key, [&] { return Texture::FromPngFile(*path, low16Bit); });
-  } else Log::Error("sprite sheet ", pngName, ": the name is not allowed");
+  // One decoded picture per sheet, whoever loads its sprites.
+  std::shared_ptr<Texture> texture = Texture::Shared(resources, pngName, low16Bit);
 
   std::vector<SpriteRef> out;
   out.reserve(list->size());

@@ -127,6 +127,20 @@ std::shared_ptr<Texture> Texture::FromResource(Resources& resources, std::string
   return FromPngFile(*path, low16Bit);
 }
 
+std::shared_ptr<Texture> Texture::Shared(Resources& resources, std::string_view name, bool low16Bit) {
+  auto path = resources.Resolve(name);
+  if (!path) {
+    Log::Error("cannot read the picture ", name, ": the name is not allowed");
+    return nullptr;
+  }
+  std::error_code ec;
+  auto size = std::filesystem::file_size(*path, ec);
+  auto stamp = ec ? 0 : std::filesystem::last_write_time(*path, ec).time_since_epoch().count();
+  std::string key = "texture:" + std::string(name) + (low16Bit ? "@16:" : ":") + std::to_string(ec ? 0 : size) + ":" +
+                    std::to_string(stamp);
+  return resources.Cached<Texture>(key, [&] { return FromPngFile(*path, low16Bit); });
+}
+
 std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const uint8_t* rgba) {
   if (width <= 0 || height <= 0) return nullptr;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRgbaFormat);

@@ -32,6 +32,9 @@ class Texture {
   static std::shared_ptr<Texture> FromPngFile(const std::filesystem::path& path, bool low16Bit = false);
   // The same for a resource name inside the content folder.
   static std::shared_ptr<Texture> FromResource(Resources& resources, std::string_view name, bool low16Bit = false);
+  // The same, decoded once for everyone who asks while anyone holds it (kept in the resources'
+  // cache); a file rewritten since (a content rebuild) is read again.
+  static std::shared_ptr<Texture> Shared(Resources& resources, std::string_view name, bool low16Bit = false);
   // Straight (not premultiplied) RGBA bytes, row by row from the top.
   static std::shared_ptr<Texture> FromRgba(int width, int height, const uint8_t* rgba);
   // Takes ownership of the surface (any pixel format; it is converted when needed).

@@ -4,7 +4,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
-#include "engine/resources/resources.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/reflection.h"
 #include "game/core/game_manager.h"
@@ -68,9 +67,7 @@ void BackgroundOfLevelController::InitBack() {
     // A level shows a sky and a landscape in each layer, more than the two remembered pictures;
     // the cache keeps the others while a level holds them, so the next level of the room reuses
     // all of them instead of decoding them again.
-    eng::Resources& resources = eng::Engine::Get().resources();
-    textureTemp = resources.Cached<eng::Texture>(
-        "levelBack:" + pathToPicBack, [&] { return eng::Texture::FromResource(resources, pathToPicBack, low); });
+    textureTemp = eng::Texture::Shared(eng::Engine::Get().resources(), pathToPicBack, low);
     if (rememberedTexture) *rememberedTexture = textureTemp;
   }
   if (rememberedName) *rememberedName = name;

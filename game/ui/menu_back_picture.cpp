@@ -25,8 +25,7 @@ eng::SpriteRef LoadBackSprite(const std::string& name) {
     eng::Log::Warn("menu picture ", name, ": ", file, " is not in the content");
     return nullptr;
   }
-  auto texture = resources.Cached<eng::Texture>(
-      "menuPicture:" + file, [&] { return eng::Texture::FromResource(resources, file, low); });
+  auto texture = eng::Texture::Shared(resources, file, low);
   if (!texture) return nullptr;
 
   // The world size comes from the sidecar; without one the picture covers the standard view.
