@@ -87,6 +87,9 @@ void GameManager::LevelPassed() {
   totalMonstersKilled = 0;
   if (prefs.HasKey(Constants::GAME_WAS_STARTED_SECOND_TIME_KEY))
     prefs.SetInt(Constants::LEVEL_PASSED_WHEN_GAME_WAS_STARTED_SECOND_TIME_KEY, 1);
+  // The result and its place in the save dictionary go in one save: a kill after it must not
+  // leave a result that the cloud copy never learns of.
+  StoreSaveDictionary();
   prefs.Save();
 }
 
