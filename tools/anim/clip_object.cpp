@@ -1,6 +1,8 @@
 #include "tools/anim/clip_object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,7 +41,11 @@ std::optional<ojson> ReadJsonFile(const fs::path& path, const std::string& rel, 
 
 // A float as the shortest decimal that reads back as the same float, so the file says 0.42
 // and not 0.41999998688697815.
-ojson Num(float v) { return std::stod(FormatNumber(v)); }
+ojson Num(float v) {
+  const double d = std::stod(FormatNumber(v));
+  if (d == std::floor(d) && std::fabs(d) < 1e9) return static_cast<int64_t>(d);  // 0, not 0.0
+  return d;
+}
 
 bool IsLayerName(const std::string& name) {
   for (const auto& e : game::TcEnumEntries(static_cast<game::SortingLayersMovieClip*>(nullptr)))
