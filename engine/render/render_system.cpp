@@ -243,16 +243,22 @@ void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   Engine& e = Engine::Get();
   Camera* cam = Camera::main();
-  Color bg = cam ? cam->backgroundColor : Color::Black();
-  SDL_Color c = ToSdlColor(bg);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-  SDL_RenderClear(renderer_);
+  Rect view;
+  if (cam) {
+    Vec2 center = cam->center();
+    view = {center.x - cam->viewWidth() / 2, center.y - cam->viewHeight() / 2, cam->viewWidth(), cam->viewHeight()};
+    drawList_.Build(view, e.project());
+  }
+  // Under an opaque background that covers the view, clearing would only write every pixel twice.
+  if (!cam || !drawList_.coversView()) {
+    Color bg = cam ? cam->backgroundColor : Color::Black();
+    SDL_Color c = ToSdlColor(bg);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   GeometryBatch& batch = batch_;
   batch.SetRenderer(renderer_);
   if (cam) {
-    Vec2 center = cam->center();
-    Rect view{center.x - cam->viewWidth() / 2, center.y - cam->viewHeight() / 2, cam->viewWidth(), cam->viewHeight()};
-    drawList_.Build(view, e.project());
     WorldDrawContext ctx{batch, cam->ToScreen(), view};
     drawList_.Draw(ctx);
   }

@@ -7,6 +7,7 @@
 #include "support/engine_fixture.h"
 #include "tools/assets/art_sources.h"
 #include "tools/assets/atlas.h"
+#include "tools/assets/opaque_rect.h"
 #include "tools/assets/sprite_packer.h"
 #include "tools/assets/svg_render.h"
 
@@ -173,6 +174,62 @@ TEST(SpriteSheets, SpritesPastTheTenthSheetFailTheBuildByName) {
   EXPECT_TRUE(tools::WriteAtlases("atlasHD", 200, all, dir.path(), written, fine, 16));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "atlasHD-9.json"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "atlasHD-10.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture from rows of text: '#' opaque, '+' half-transparent, '.' see-through.
+tools::Image Picture(const std::vector<std::string>& rows) {
+  tools::Image img(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      char c = rows[y][x];
+      img.pixels[y * img.width + x] = c == '#' ? 0xff336699u : c == '+' ? 0x80102030u : 0u;
+    }
+  return img;
+}
+
+TEST(OpaqueRect, TheLargestOpaqueRectangleSteppingInFromSeeThroughNeighbours) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    tools::PixelRect want;
+  };
+  const Case cases[] = {
+      {"wholly opaque: the whole picture", {"####", "####", "####"}, {0, 0, 4, 3}},
+      {"a landscape: the ground band, one row in from the hills",
+       {"..#.....", ".####.#.", "########", "########", "########"},
+       {0, 3, 8, 2}},
+      {"half-transparent pixels are not opaque", {"#+##", "####", "####"}, {0, 2, 4, 1}},
+      {"a tall block beats a wide strip", {"##....", "##....", "######", "##....", "##...."}, {0, 0, 1, 5}},
+      {"nothing opaque", {"....", ".++."}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    tools::PixelRect r = tools::LargestOpaqueRect(Picture(c.rows));
+    if (c.want.empty()) {
+      EXPECT_TRUE(r.empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({c.want.x, c.want.y, c.want.w, c.want.h})) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpaqueRect, AFullFramePictureIsOpaqueToItsEdges) {
+  // Edges half-covered (or not at all) where the picture's size rounds.
+  tools::Image img = Picture({"++++++", "+####+", "+####+", "+####.", "++++++"});
+  tools::OpaqueToTheEdges(img);
+  tools::PixelRect r = tools::LargestOpaqueRect(img);
+  EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({0, 0, 6, 5}));
+  tools::Image cut = Picture({"......", "..##..", "......"});
+  tools::OpaqueToTheEdges(cut, 1);
+  EXPECT_EQ(cut.pixels[0], 0u) << "an edge beside nothing opaque stays see-through";
+  EXPECT_EQ(cut.pixels[2], 0xff336699u) << "an edge beside opaque takes its colour";
 }
 
 }  // namespace
