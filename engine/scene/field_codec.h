@@ -151,7 +151,14 @@ struct FieldCodec<std::vector<T>> {
     out.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       try {
-        FieldCodec<T>::Read(j[i], out[i], r);
+        if constexpr (std::is_same_v<T, bool>) {
+          // A list of flags packs its bits: each is read into a plain bool first.
+          bool flag = false;
+          FieldCodec<bool>::Read(j[i], flag, r);
+          out[i] = flag;
+        } else {
+          FieldCodec<T>::Read(j[i], out[i], r);
+        }
       } catch (const FieldError& e) {
         throw FieldError("[" + std::to_string(i) + "]: " + e.what());
       }

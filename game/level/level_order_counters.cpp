@@ -1,10 +1,10 @@
 // Each class of level actor keeps a running drawing-order counter; every level starts them
-// afresh, so that a replayed level draws exactly as it did the first time. (Flying things,
-// which count from 10000, join this list with their class.)
+// afresh, so that a replayed level draws exactly as it did the first time.
 #include "engine/render/sprite_renderer.h"
 #include "game/animation/static_movie_clip.h"
 #include "game/level/cannon_ball_controller.h"
 #include "game/level/fire_controller.h"
+#include "game/level/flying_thing_controller.h"
 #include "game/level/level_controller.h"
 #include "game/level/monstr_controller.h"
 #include "game/level/piece_controller.h"
@@ -17,6 +17,7 @@ void ResetLevelOrderCounters() {
   FireController::order = FireController::kLevelStartOrder;
   PieceController::order = PieceController::kLevelStartOrder;
   MonstrController::order = MonstrController::kLevelStartOrder;
+  FlyingThingController::order = FlyingThingController::kLevelStartOrder;
 }
 
 }  // namespace game
