@@ -13,6 +13,7 @@
 #include "game/core/screen_links.h"
 #include "game/core/utils.h"
 #include "game/progress/scoring.h"
+#include "game/ui/shipped_scenes.h"
 
 namespace game {
 
@@ -137,7 +138,8 @@ void GameManager::StartNextEliminatorLevel() {
   totalEliminstorLevels = Constants::ELIMINATOR_LEVELS;
   auto& prefs = Prefs();
   int next = prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY) + 1;
-  if (next > totalEliminstorLevels) {
+  // Past the last level, or past the last one in this build: more are coming.
+  if (next > totalEliminstorLevels || !SceneShipped(Utils::EliminatorSceneName(next))) {
     EliminatorSelectorStatics::needToOpenNewLevelsComingSoon = true;
     _FadeToScene(std::string(Constants::SCENE_ELIMINATOR_SELECTOR), nullptr);
     return;

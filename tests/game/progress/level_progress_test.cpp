@@ -159,11 +159,22 @@ TEST_F(Progress, TheLastEliminatorLevelOpensE61AndLeadsToTheComingSoonNotice) {
 }
 
 TEST_F(Progress, TheNextEliminatorLevelIsStoredAndStarted) {
+  // A build that ships E8.
+  testing_support::TempDir dir;
+  engine().resources().SetRoot(MakeContent(dir, {{"scenes/E8.json", SceneJson("E8")}}));
   prefs().SetInt("currentLevelEliminatorKey", 7);
   manager().StartNextEliminatorLevel();
   EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), 8);
   EXPECT_EQ(game::SceneRelayController::sceneToLoadAfter, "E8");
   EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "E8");
+}
+
+TEST_F(Progress, AnEliminatorLevelThatIsNotInTheBuildLeadsToTheComingSoonNotice) {
+  prefs().SetInt("currentLevelEliminatorKey", 8);  // E9 does not ship
+  manager().StartNextEliminatorLevel();
+  EXPECT_TRUE(game::EliminatorSelectorStatics::needToOpenNewLevelsComingSoon);
+  EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "_levelsEliminatorSelector");
+  EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), 8);
 }
 
 TEST_F(Progress, TheNextLevelOfARoomOrAfterLevel20TheBossFilm) {
