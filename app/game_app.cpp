@@ -167,7 +167,7 @@ int RunGame(const Options& o, const std::filesystem::path& argv0) {
 
   int status = 0;
   if (!o.report.empty() && !WriteJson(o.report, engine.BuildReport())) status = 1;
-  engine.prefs().Save();
+  engine.prefs().SaveWaiting();
   return endEarly(status);
 }
 

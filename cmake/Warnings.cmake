@@ -15,6 +15,14 @@ if(TC_SANITIZE)
   target_compile_options(tc_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tc_options INTERFACE -fsanitize=address,undefined)
 endif()
+# A fuzz target finds only what its coverage leads it to and the sanitizers see: the engine, game
+# and platform code it drives is built with both, not just the target's own file.
+# (clang 14 cannot put the function-type check's prologue on split coroutines with coverage on.)
+if(FUZZ)
+  target_compile_options(tc_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                         -fno-omit-frame-pointer)
+  target_link_options(tc_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # Every target's sources are the files of its folder: adding a file needs no CMake edit.
 function(tc_glob_sources out)

@@ -1,6 +1,12 @@
 #include "engine/base/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -78,7 +84,25 @@ void Log::OpenFile(const std::filesystem::path& path) {
   s.file.close();
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  s.file.open(path, std::ios::out | std::ios::trunc);
+  // The log lives in the data folder, which anyone's sync tool may reach: a FIFO there must not
+  // stop the start, and a link must not send the log (and its truncation) outside the folder.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A FIFO nobody reads answers a non-blocking open for writing with ENXIO.
+    int e = errno;
+    Warn("cannot open the log file ", path.string(), ": ",
+         e == ELOOP ? "it is a symbolic link" : e == ENXIO ? "it is not a regular file" : std::strerror(e));
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Warn("cannot open the log file ", path.string(), ": it is not a regular file");
+    return;
+  }
+  // The same file, now known to be a plain one, opened again as a stream.
+  s.file.open("/proc/self/fd/" + std::to_string(fd), std::ios::out | std::ios::trunc);
+  ::close(fd);
   if (!s.file.is_open()) Warn("cannot open the log file ", path.string());
 }
 

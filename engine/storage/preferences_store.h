@@ -26,6 +26,9 @@ class PreferencesStore {
   // Commits every change since the last save. False (and a log line) if the commit failed; the
   // changes stay pending and go with the next save.
   virtual bool Save() = 0;
+  // The last save of a run: it waits for a store another program holds as long as a first save
+  // would, however often saves have found it held before.
+  virtual bool SaveWaiting() { return Save(); }
 
   // Every key with its value, in key order (reports, tools).
   const std::map<std::string, Value, std::less<>>& entries() const { return values_; }

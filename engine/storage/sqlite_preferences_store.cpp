@@ -1,6 +1,7 @@
 #include "engine/storage/sqlite_preferences_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -145,6 +146,33 @@ bool ReadCopy(const fs::path& file, Values& out) {
   return false;
 }
 
+// The store and its side files must be plain files of the data folder: SQLite would wait
+// forever on a FIFO, and write wherever a link points.
+enum class FileKind { Plain, Link, Special };
+
+// The worst kind among the store's files, with the first file of that kind in `which`.
+FileKind StoreFilesKind(const fs::path& file, fs::path& which) {
+  FileKind worst = FileKind::Plain;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path path = file;
+    path += suffix;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;  // missing: SQLite makes it
+    FileKind kind = FileKind::Plain;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      kind = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? FileKind::Link : FileKind::Special;
+    } else if (!S_ISREG(st.st_mode)) {
+      kind = FileKind::Special;
+    }
+    if (kind > worst) {
+      worst = kind;
+      which = path;
+    }
+  }
+  return worst;
+}
+
 void MoveAside(const fs::path& file, const std::string& why) {
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   fs::path aside = file;
@@ -169,6 +197,22 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const fs::p
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   auto store = std::unique_ptr<SqlitePreferencesStore>(new SqlitePreferencesStore(file, options));
+
+  fs::path odd;
+  switch (StoreFilesKind(file, odd)) {
+    case FileKind::Special:
+      store->access_ = Access::ReadOnly;
+      Log::Error("preferences store: ", odd.string(),
+                 " is not a regular file; this run neither reads nor saves the store");
+      return store;
+    case FileKind::Link:
+      store->access_ = Access::ReadOnly;
+      if (!ReadCopy(file, store->values_)) store->values_.clear();
+      Log::Warn("preferences store: ", odd.string(),
+                " is a symbolic link; progress is read through it but this run does not save");
+      return store;
+    case FileKind::Plain: break;
+  }
 
   Failure failure;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -240,9 +284,24 @@ bool SqlitePreferencesStore::Save() {
   return true;
 }
 
+void SqlitePreferencesStore::NoteBusy(int rc) {
+  // The store was waited for once and another program still writes it: the game's many saves
+  // (every menu, every win) must not each stall a frame for the whole wait. They try at once
+  // until one goes through; the changes stay pending meanwhile.
+  if (Classify(db_, rc).fault != Fault::Busy) return;
+  heldByOther_ = true;
+  sqlite3_busy_timeout(db_, 0);
+}
+
+bool SqlitePreferencesStore::SaveWaiting() {
+  if (heldByOther_ && db_) sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+  return Save();
+}
+
 bool SqlitePreferencesStore::WritePending() {
   int rc = Run(db_, "BEGIN IMMEDIATE;");
   if (rc != SQLITE_OK) {
+    NoteBusy(rc);
     ReportSaveFailure(sqlite3_errmsg(db_));
     return false;
   }
@@ -277,8 +336,11 @@ bool SqlitePreferencesStore::WritePending() {
     pending_.clear();
     clearAll_ = false;
     dirty_ = false;
+    if (heldByOther_) sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    heldByOther_ = false;
     return true;
   }
+  NoteBusy(rc);
   std::string why = sqlite3_errmsg(db_);
   // A failed write may already have ended the transaction; a rollback then has nothing to do.
   if (!sqlite3_get_autocommit(db_)) Run(db_, "ROLLBACK;");

@@ -5,9 +5,13 @@
 // when SQLite reports it damaged: a corrupt page, a file that is no database, a failed integrity
 // check. Every other trouble keeps the file and the progress it holds:
 // - another program holds the store: it is waited for a few seconds, then the run shows what it
-//   could read and never writes the file;
+//   could read and never writes the file; a program that starts writing later is waited for at
+//   the first save it stops, after that saves only try (no stalls) until one goes through, and
+//   the run's last save waits again;
 // - the file or its folder is read-only: the progress is read and shown, nothing is saved;
-// - the disk is full or fails: what was read stays in memory and every save tries again.
+// - the disk is full or fails: what was read stays in memory and every save tries again;
+// - the store (or a side file) is a FIFO, a device or a link: a link to a file is read and
+//   never written, anything else is neither read nor written (no wait, nothing written outside).
 #include <filesystem>
 #include <memory>
 
@@ -36,6 +40,7 @@ class SqlitePreferencesStore final : public PreferencesStore {
                                                       SqliteStoreOptions options = {});
   ~SqlitePreferencesStore() override;
   bool Save() override;
+  bool SaveWaiting() override;
   const std::filesystem::path& file() const { return file_; }
   Access access() const { return access_; }
 
@@ -44,12 +49,14 @@ class SqlitePreferencesStore final : public PreferencesStore {
       : file_(std::move(file)), options_(options) {}
   bool WritePending();
   void ReportSaveFailure(const std::string& why);
+  void NoteBusy(int rc);
 
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;
   SqliteStoreOptions options_;
   Access access_ = Access::Writable;
   bool failing_ = false;  // the last save failed: the next failure is not logged again
+  bool heldByOther_ = false;  // the last save found another program writing: saves do not wait
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/utils.h"
 #include "game/progress/cloud_keys.h"
+#include "game/progress/dictionary_gaps.h"
 #include "platform/remote_config.h"
 
 namespace game {
@@ -15,10 +16,6 @@ std::string InitedKey() { return std::string(Constants::INITED_KEY) + std::to_st
 
 constexpr size_t kShownProblems = 10;
 
-// What every first start stores outside the dictionary: every machine has it, nothing to carry.
-bool IsFirstStartValue(std::string_view key, int32_t value) {
-  return value == static_cast<int32_t>(LevelState::OPENED) && (key == Utils::RoomKey(1) || key == Utils::LevelKey(1, 1));
-}
 }  // namespace
 
 std::string Utils::GetStringFromDict(const SaveDictionary& pDict) { return EncodeSaveDictionary(pDict); }
@@ -64,16 +61,10 @@ void GameManager::_InitSaves() {
 // truth: a missing key is added, a lower progress value raised, a different setting taken.
 void GameManager::_RestoreSyncedKeysFromStore() {
   eng::CappedLog log(eng::LogLevel::Warn, kShownProblems);
-  for (const auto& [key, value] : Prefs().entries()) {
-    auto range = SyncedKeyRange(key);
-    const int32_t* stored = std::get_if<int32_t>(&value);
-    if (!range || !stored || !range->Contains(*stored)) continue;
-    std::optional<int32_t> held = deviceDataSaves.Get(key);
-    if (!held && IsFirstStartValue(key, *stored)) continue;
-    if (held && (IsCloudSettingKey(key) ? *held == *stored : *held >= *stored)) continue;
-    log.Add("save dictionary: \"", key, "\" ", held ? "held " + std::to_string(*held) : std::string("was missing"),
-            "; restored from the store (", *stored, ")");
-    deviceDataSaves.Set(key, *stored);
+  for (const DictionaryGap& gap : FindDictionaryGaps(Prefs().entries(), deviceDataSaves)) {
+    log.Add("save dictionary: \"", gap.key, "\" ", gap.held ? "held " + std::to_string(*gap.held) : std::string("was missing"),
+            "; restored from the store (", gap.stored, ")");
+    deviceDataSaves.Set(gap.key, gap.stored);
   }
   log.Finish("save dictionary keys restored");
   if (log.count() > 0) StoreSaveDictionary();

@@ -1,7 +1,8 @@
-// tumbo-tools prefs dump|get|set --data-dir DIR: a player's store, as the game keeps it in
+// tumbo-tools prefs dump|get|set|check --data-dir DIR: a player's store, as the game keeps it in
 // DIR/prefs.sqlite. Change it while the game is not running: a running game keeps its own copy.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/base/utf8.h"
 #include "engine/storage/sqlite_preferences_store.h"
+#include "tools/prefs/prefs_check.h"
 #include "tools/prefs/prefs_edit.h"
 #include "tools/tool_registry.h"
 
@@ -17,6 +19,7 @@ namespace {
 struct PrefsArgs {
   std::filesystem::path dataDir;
   std::vector<std::string> words;
+  std::filesystem::path notBelow;
   bool text = false;
 };
 
@@ -25,6 +28,9 @@ bool Parse(const tools::Args& args, PrefsArgs& out) {
     if (args[i] == "--data-dir") {
       if (i + 1 >= args.size()) return false;
       out.dataDir = args[++i];
+    } else if (args[i] == "--not-below") {
+      if (i + 1 >= args.size()) return false;
+      out.notBelow = args[++i];
     } else if (args[i] == "--text") {
       out.text = true;
     } else {
@@ -103,4 +109,25 @@ TC_TOOL_COMMAND("prefs", "set",
     return 1;
   }
   return 0;
+}
+
+TC_TOOL_COMMAND("prefs", "check",
+                "--data-dir DIR [--not-below DUMP]  exit 1, naming each fault, unless the store is whole, its save "
+                "dictionary holds every synchronised value, and no progress is below an earlier 'prefs dump'") {
+  eng::Log::SetStderrLevel(eng::LogLevel::Error);
+  PrefsArgs a;
+  if (!Parse(args, a) || !a.words.empty()) return Usage("prefs check --data-dir DIR [--not-below DUMP]");
+  nlohmann::json earlier;
+  if (!a.notBelow.empty()) {
+    std::ifstream in(a.notBelow);
+    earlier = nlohmann::json::parse(in, nullptr, false);
+    if (!earlier.is_object()) {
+      std::fprintf(stderr, "%s: not a JSON object as 'prefs dump' prints\n", a.notBelow.string().c_str());
+      return 2;
+    }
+  }
+  auto faults = tools::CheckStore(a.dataDir, earlier);
+  // Through the log, so that a key holding a line break cannot pass for another fault.
+  for (const auto& f : faults) eng::Log::Error(f);
+  return faults.empty() ? 0 : 1;
 }

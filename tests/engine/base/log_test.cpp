@@ -1,4 +1,5 @@
 // Log lines carry texts from outside (file names, cloud pieces): none of them may forge a line.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -38,6 +39,31 @@ TEST(Log, ControlCharactersInAnOutsideTextAreEscapedSoEachLineStaysOne) {
   std::ostringstream file;
   file << in.rdbuf();
   EXPECT_EQ(file.str(), expectedFile);
+  Log::Reset();
+}
+
+// A FIFO at the log's name would stop the start until something read it; a link would send the
+// log, and its truncation, to whatever file it names.
+TEST(Log, AFifoOrALinkAtTheLogFileIsRefusedAtOnceAndNothingOutsideIsWritten) {
+  testing_support::TempDir dir;
+  auto outside = dir.Write("outside.txt", "precious");
+  auto fifo = dir.path() / "fifo.log";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto link = dir.path() / "link.log";
+  std::filesystem::create_symlink(outside, link);
+  Log::Reset();
+  Log::SetStderrLevel(eng::LogLevel::Error);
+  for (const auto& [path, why] : {std::pair{fifo, "it is not a regular file"}, std::pair{link, "it is a symbolic link"}}) {
+    Log::ClearMemory();
+    Log::OpenFile(path);
+    EXPECT_TRUE(Log::Contains("cannot open the log file " + path.string() + ": " + why)) << path;
+    Log::Warn("a line that must go nowhere");
+    Log::CloseFile();
+  }
+  std::ifstream in(outside);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "precious");
   Log::Reset();
 }
 

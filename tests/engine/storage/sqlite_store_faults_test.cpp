@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -140,6 +141,38 @@ TEST(SqliteStoreFaults, AStoreHeldByAnotherProgramIsReadAndNeverReplaced) {
   }
 }
 
+TEST(SqliteStoreFaults, AProgramThatStartsWritingLaterStallsOnlyOneSaveAndLosesNothing) {
+  TempDir dir;
+  fs::path file = dir.path() / "prefs.sqlite";
+  MakeWalStore(file);
+  constexpr int kWaitMs = 1000;
+  auto s = SqlitePreferencesStore::Open(file, {.busyTimeoutMs = kWaitMs});
+  ASSERT_EQ(s->access(), Access::Writable);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  Log::ClearMemory();
+  s->SetInt("c1-8", 1);
+  EXPECT_FALSE(s->Save()) << "the first save waits for the other program, then gives up";
+  // The game saves at every menu and every win: while the other program writes, none of those
+  // saves may stall the frame for the whole wait again (ten of them would take ten waits).
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) {
+    s->SetInt("c1-9", i);
+    EXPECT_FALSE(s->Save());
+  }
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, kWaitMs) << "saves after the first waited for the held store again";
+  EXPECT_EQ(StoreLogLines(), 1u);
+  sqlite3_close(other);
+  EXPECT_TRUE(s->SaveWaiting());
+  EXPECT_EQ(FilesNamed(dir.path(), "corrupt"), 0);
+  auto again = SqlitePreferencesStore::Open(file, kQuick);
+  EXPECT_EQ(again->GetInt("c1-7"), 5);
+  EXPECT_EQ(again->GetInt("c1-8"), 1);
+  EXPECT_EQ(again->GetInt("c1-9"), 9);
+}
+
 TEST(SqliteStoreFaults, AReadOnlyFolderOrFileIsReadAndRunsWithoutSaving) {
   struct Case {
     const char* name;
@@ -175,6 +208,35 @@ TEST(SqliteStoreFaults, AReadOnlyFolderOrFileIsReadAndRunsWithoutSaving) {
               "");
     chmod(folder.c_str(), 0755);
   }
+}
+
+TEST(SqliteStoreFaults, AFifoOrALinkAsTheStoreIsNeverWaitedOnNorWrittenThrough) {
+  {
+    SCOPED_TRACE("a FIFO as the store or its log");
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal"}) {
+      TempDir dir;
+      fs::path file = dir.path() / "prefs.sqlite";
+      if (std::string(name) != "prefs.sqlite") MakeWalStore(file);
+      ASSERT_EQ(::mkfifo((dir.path() / name).c_str(), 0600), 0);
+      Log::ClearMemory();
+      auto s = SqlitePreferencesStore::Open(file, kQuick);
+      EXPECT_EQ(s->access(), Access::ReadOnly) << name;
+      EXPECT_TRUE(s->entries().empty()) << name;
+      s->SetInt("c1-8", 1);
+      EXPECT_FALSE(s->Save()) << name;
+      EXPECT_EQ(StoreLogLines(), 1u) << name;
+      EXPECT_TRUE(Log::Contains("is not a regular file")) << name;
+      EXPECT_EQ(FilesNamed(dir.path(), "corrupt"), 0) << name;
+    }
+  }
+  SCOPED_TRACE("a link to a store elsewhere");
+  TempDir elsewhere, dir;
+  fs::path target = elsewhere.path() / "prefs.sqlite";
+  MakeWalStore(target);
+  fs::create_symlink(target, dir.path() / "prefs.sqlite");
+  EXPECT_EQ(ShownButNotWritten(dir.path() / "prefs.sqlite", Access::ReadOnly), "");
+  EXPECT_TRUE(Log::Contains("is a symbolic link"));
+  EXPECT_EQ(Bytes(target), Bytes(dir.path() / "prefs.sqlite"));
 }
 
 // A file size limit makes the system refuse to grow files, as a full disk does.

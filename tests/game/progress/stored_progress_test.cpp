@@ -71,7 +71,8 @@ TEST_F(StoredProgress, SynchronisedValuesTheDictionaryLacksAreRestoredFromTheSto
   const std::pair<const char*, int> stored[] = {
       {"inited201", 1},         {"RED_BLOOD_STATE_KEY", 1}, {"SOUND_SETTING_KEY", 1}, {"MUSIC_SETTING_KEY", 1},
       {"c1-1", 1},              {"room_1", 1},              {"c1-5", 3},              {"c1-6", 5},
-      {"c1-7", 5},              {"c1-8", 1},                {"c1-9", 9},              {"levelTime_1-7", 30}};
+      {"c1-7", 5},              {"c1-8", 1},                {"c1-9", 9},              {"levelTime_1-7", 30},
+      {"room_2", 0},            {"c1-10", 0}};
   for (auto [key, value] : stored) prefs().SetInt(key, value);
   prefs().SetString("ICLOUD_SAVES_KEY", "RED_BLOOD_STATE_KEY#1$SOUND_SETTING_KEY#0$MUSIC_SETTING_KEY#1$c1-5#2$c1-6#5$");
   StartFromFirstScene();
@@ -79,7 +80,8 @@ TEST_F(StoredProgress, SynchronisedValuesTheDictionaryLacksAreRestoredFromTheSto
       {"RED_BLOOD_STATE_KEY", 1}, {"SOUND_SETTING_KEY", 1}, {"MUSIC_SETTING_KEY", 1}, {"c1-5", 3}, {"c1-6", 5},
       {"c1-7", 5},                {"c1-8", 1}};
   EXPECT_EQ(manager().deviceDataSaves.entries(), expected)
-      << "what every first start stores (c1-1, room_1 opened) and values out of range stay out";
+      << "what every first start stores (c1-1, room_1 opened), closed levels and rooms the selectors store, and "
+         "values out of range stay out";
   EXPECT_EQ(prefs().GetString("ICLOUD_SAVES_KEY"), game::Utils::GetStringFromDict(manager().deviceDataSaves));
   EXPECT_FALSE(prefs().dirty());
   EXPECT_EQ(LogLinesWith({"save dictionary:"}),
