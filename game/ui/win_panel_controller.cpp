@@ -327,7 +327,9 @@ void WinPanelController::NextLevelPressed() {
   eng::Destroy(this);
 }
 
-void WinPanelController::ResetPressed() {
+void WinPanelController::ResetPressed() { ResetWithEvent("Reset Level in win screen"); }
+
+void WinPanelController::ResetWithEvent(const std::string& event) {
   LevelController* level = LevelController::levelController.Get();
   if (!level || !canInteract) return;
   canInteract = false;
@@ -336,7 +338,7 @@ void WinPanelController::ResetPressed() {
                          ? "reset eliminator level " + std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY))
                          : "reset cannon level " + std::to_string(prefs.GetInt(Constants::CURRENT_ROOM_KEY)) + "-" +
                                std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_KEY));
-  platform::Analytics::Get().CustomEvent("Reset Level in win screen", {{"level", what}});
+  platform::Analytics::Get().CustomEvent(event, {{"level", what}});
   PlayButtonClick();
   AchievementsController::Instance().CheckAchievements();
   level->ResetLevelHandlerFromWinScreen();
