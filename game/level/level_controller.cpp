@@ -25,6 +25,7 @@
 #include "game/level/level_ui_controller.h"
 #include "game/ui/panel_base.h"
 #include "game/ui/pause_menu_controller.h"
+#include "game/ui/shipped_scenes.h"
 #include "game/ui/win_panel_controller.h"
 #include "platform/analytics.h"
 #include "platform/profile.h"
@@ -328,7 +329,8 @@ void LevelController::ShootFromHandTap(eng::Vec3 pos, eng::Vec3 /*posVisual*/) {
 }
 
 void LevelController::_ShootCannonHandler(Sender) {
-  if (!levelController) return;
+  // The result is scored at the win: nothing after it counts, or the panel and the store differ.
+  if (!levelController || _levelPassed) return;
   ++_shotedBombs;
   if (_cannonScript) GameManager::Instance().HandleCloudBombsSync(false);
 }
@@ -438,23 +440,18 @@ void LevelController::ResetLevelByKey() {
   if (_resetByKey || !canUseBackButtonAfterLoading || levelController != this) return;
   static const std::string kEvent = "Reset Level by key";
   if (eng::SceneObject* win = _winPanel.Get()) {
-    if (auto* panel = win->GetComponentInChildren<WinPanelController>(); panel && panel->canInteract) {
-      _resetByKey = true;
-      panel->ResetWithEvent(kEvent);
-    }
+    if (auto* panel = win->GetComponentInChildren<WinPanelController>()) _resetByKey = panel->ResetWithEvent(kEvent);
     return;
   }
   if (eng::SceneObject* menu = _pauseMenu.Get()) {
-    if (auto* pause = menu->GetComponentInChildren<PauseMenuController>()) {
-      _resetByKey = true;
-      pause->ResetWithEvent(kEvent);
-    }
+    if (auto* pause = menu->GetComponentInChildren<PauseMenuController>()) _resetByKey = pause->ResetWithEvent(kEvent);
     return;
   }
   GameState state = GameManager::Instance().gameState;
   // The win sequence runs on to its panel; a boss waits for its countdown as the pause does.
   if ((state != GameState::LEVEL && state != GameState::BOSS_LEVEL) || _levelPassed) return;
   if (bossLevel && !_timerBeforeBossFinished) return;
+  if (!CanLeaveFor(ReplayDestination(), "replay")) return;
   _resetByKey = true;
   PlayButtonClick();
   auto& prefs = eng::Engine::Get().prefs();
@@ -492,8 +489,47 @@ void LevelController::_NextLevelHandler(Sender) {
 }
 
 void LevelController::ActualNextLevel() {
-  if (eliminatorLevel) GameManager::Instance().StartNextEliminatorLevel();
-  else GameManager::Instance().StartNextLevel();
+  if (eliminatorLevel) {
+    GameManager::Instance().StartNextEliminatorLevel();
+    return;
+  }
+  if (NextLevelDestination() == Constants::SCENE_LEVEL_SELECTOR) {
+    eng::Log::Info("the level after this one is not in this build: back to the level list");
+    _BackToLevelSelectorHandler(&gameObject());
+    return;
+  }
+  GameManager::Instance().StartNextLevel();
+}
+
+std::string LevelController::NextLevelDestination() const {
+  auto& prefs = eng::Engine::Get().prefs();
+  if (eliminatorLevel) {
+    int next = prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY) + 1;
+    std::string scene = Utils::EliminatorSceneName(next);
+    return next <= Constants::ELIMINATOR_LEVELS && SceneShipped(scene) ? scene
+                                                                       : std::string(Constants::SCENE_ELIMINATOR_SELECTOR);
+  }
+  int room = prefs.GetInt(Constants::CURRENT_ROOM_KEY), level = prefs.GetInt(Constants::CURRENT_LEVEL_KEY);
+  std::string scene = level < Constants::LEVELS_IN_ROOM ? Utils::LevelSceneName(room, level + 1)
+                                                        : std::string(Constants::SCENE_VIDEO_BOSS);
+  return SceneShipped(scene) ? scene : std::string(Constants::SCENE_LEVEL_SELECTOR);
+}
+
+std::string LevelController::ReplayDestination() const {
+  auto& prefs = eng::Engine::Get().prefs();
+  if (eliminatorLevel) return Utils::EliminatorSceneName(prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY));
+  return Utils::LevelSceneName(prefs.GetInt(Constants::CURRENT_ROOM_KEY), prefs.GetInt(Constants::CURRENT_LEVEL_KEY));
+}
+
+std::string LevelController::LevelListDestination() const {
+  return std::string(eliminatorLevel ? Constants::SCENE_ELIMINATOR_SELECTOR : Constants::SCENE_LEVEL_SELECTOR);
+}
+
+bool LevelController::CanLeaveFor(const std::string& scene, std::string_view button) {
+  if (SceneShipped(scene)) return true;
+  // Fading into a scene that cannot load would leave a screen whose buttons do nothing.
+  eng::Log::Warn("\"", button, "\" leads to the scene ", scene, ", which is not in this build: staying");
+  return false;
 }
 
 void LevelController::_BackToLevelSelectorHandler(Sender) {

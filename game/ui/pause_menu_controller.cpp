@@ -105,10 +105,10 @@ void PauseMenuController::Update() {
 
 void PauseMenuController::ResetLevel() { ResetWithEvent("Reset Level in pause"); }
 
-void PauseMenuController::ResetWithEvent(const std::string& event) {
-  if (!_canInteract) return;
+bool PauseMenuController::ResetWithEvent(const std::string& event) {
+  if (!_canInteract) return false;
   auto* level = dynamic_cast<LevelController*>(LevelControllerBase::Running());
-  if (!level) return;
+  if (!level || !LevelController::CanLeaveFor(level->ReplayDestination(), "replay")) return false;
   _canInteract = false;
   PlayButtonClick();
   auto& prefs = Prefs();
@@ -119,10 +119,13 @@ void PauseMenuController::ResetWithEvent(const std::string& event) {
   platform::Analytics::Get().CustomEvent(event, {{"level", what}});
   level->ResetLevelHandler();
   eng::Destroy(this);
+  return true;
 }
 
 void PauseMenuController::BackToLevelSelector() {
   if (!_canInteract) return;
+  if (auto* level = dynamic_cast<LevelController*>(LevelControllerBase::Running()))
+    if (!LevelController::CanLeaveFor(level->LevelListDestination(), "levels")) return;
   _canInteract = false;
   PlayButtonClick();
   NotificationCenter::getI().postNotification(Constants::BACK_TO_LEVEL_SELECTOR_FROM_LEVEL, &gameObject());

@@ -43,8 +43,8 @@ class PauseMenuController : public PanelBase {
   // The back key, and a pad's Start (which paused the level) resumes it.
   void Update() override;
   void ResetLevel();
-  // The replay, recorded under `event` (the R key's own event).
-  void ResetWithEvent(const std::string& event);
+  // The replay, recorded under `event` (the R key's own event); false when it was refused.
+  bool ResetWithEvent(const std::string& event);
   void BackToLevelSelector();
   void MusicSwitch();
   void SoundSwitch();

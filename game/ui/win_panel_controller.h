@@ -58,16 +58,17 @@ class WinPanelController : public PanelBase {
   std::vector<eng::Handle<PieceController>> bonesArray;
   int bonesPointer = 0;
 
+  void Awake() override;
   void Start() override;
-  // The skip check; it replaces the panels' back-key check (the back key does nothing here).
+  // The skip check; it replaces the panels' back-key check: the back key leads to the level list.
   void Update() override;
   void OnDestroy() override;
 
   // Bound to the panel's buttons.
   void NextLevelPressed();
   void ResetPressed();
-  // The replay, recorded under `event` (the R key's own event).
-  void ResetWithEvent(const std::string& event);
+  // The replay, recorded under `event` (the R key's own event); false when it was refused.
+  bool ResetWithEvent(const std::string& event);
   void BackToTheLevelsPressed();
   // Draws attention to "next" when this play improved the stored result.
   void ShakeNextButton();
@@ -84,6 +85,7 @@ class WinPanelController : public PanelBase {
   int bonesThrown() const { return bonesPointer; }
 
  private:
+  void _SetOpeningLook();
   void _ChooseResult();
   void _ShowScullWithEffect(eng::RectTransform* scull);
   void _BuildBonesPool();

@@ -143,11 +143,15 @@ TEST_F(InputTest, PadButtonsHaveEdgesAndStandForTheKeysEveryScreenAnswers) {
     Frames(1);
     EXPECT_TRUE(Input::GetPadButtonDown(c.button));
     EXPECT_TRUE(Input::GetPadButton(c.button));
-    if (c.key != Key::Unknown) EXPECT_TRUE(Input::GetKeyDown(c.key));
+    if (c.key != Key::Unknown) {
+      EXPECT_TRUE(Input::GetKeyDown(c.key));
+    }
     EXPECT_FALSE(Input::GetKeyDown(Key::Space)) << "no other key";
     Frames(1);
     EXPECT_TRUE(Input::GetPadButtonUp(c.button)) << "the release comes a frame later";
-    if (c.key != Key::Unknown) EXPECT_TRUE(Input::GetKeyUp(c.key));
+    if (c.key != Key::Unknown) {
+      EXPECT_TRUE(Input::GetKeyUp(c.key));
+    }
     Frames(1);
     EXPECT_FALSE(Input::GetPadButton(c.button));
     EXPECT_FALSE(Input::GetPadButtonUp(c.button));
