@@ -11,16 +11,13 @@ namespace eng {
 
 namespace {
 
-// Stick travel below this share of the full range is rest: worn sticks never centre exactly.
-constexpr float kStickDeadZone = 0.15f;
-
 float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
   v = std::clamp(v, -1.0f, 1.0f);
-  if (std::abs(v) < kStickDeadZone) return 0;
+  if (std::abs(v) < SdlInputSource::kStickDeadZone) return 0;
   // What is left past the dead zone is spread over the whole range, so small pushes aim finely.
   float sign = v < 0 ? -1.0f : 1.0f;
-  return sign * (std::abs(v) - kStickDeadZone) / (1 - kStickDeadZone);
+  return sign * (std::abs(v) - SdlInputSource::kStickDeadZone) / (1 - SdlInputSource::kStickDeadZone);
 }
 
 }  // namespace

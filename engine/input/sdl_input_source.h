@@ -13,6 +13,10 @@ namespace eng {
 
 class SdlInputSource final : public InputSource {
  public:
+  // Stick travel below this share of the full range is rest (worn sticks never centre exactly);
+  // what lies past it is spread over the whole range, so small pushes aim finely.
+  static constexpr float kStickDeadZone = 0.15f;
+
   SdlInputSource();
   ~SdlInputSource() override;
   void Poll(double realTime, std::vector<InputEvent>& out) override;
