@@ -4,6 +4,7 @@
 // into the bricks, the glass and the fire. Shared by the benchmarks that measure its frames.
 #include <string>
 
+#include "engine/input/input_event.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/geometry_batch.h"
@@ -21,14 +22,21 @@ class HeavyLevelPlay {
   static constexpr long kReleaseGap = 36;     // the cannon is ready again 0.5 s after a bomb leaves
   static constexpr long kWindow = 120;        // frames measured from the first blast on
 
-  // Plays up to the first blast in a window of `width` x `height`.
-  explicit HeavyLevelPlay(int width = 1280, int height = 720) : session(Options()) {
+  // Plays up to the first blast in a window of `width` x `height`. With `aimHeld` a pad's A is
+  // held from the start, so the HUD's aim guide shows its arc whenever the cannon is ready (the
+  // mouse's shots go first) and the last shot's path after the first shot.
+  explicit HeavyLevelPlay(int width = 1280, int height = 720, bool aimHeld = false) : session(Options()) {
     std::string error;
     if (!session.Boot(&error)) return;
     session.engine().screen().width = width;
     session.engine().screen().height = height;
     if (!session.StartLevel(tools::level::LevelRef::Named("1-10"), &error)) return;
     AwaitSheets();
+    if (aimHeld) {
+      eng::InputEvent a{eng::InputEvent::PadButtonDown};
+      a.padButton = eng::PadButton::A;
+      session.engine().InjectInput(a);
+    }
     const eng::Vec2 targets[] = {{-5.507f, 0.286f}, {-3.787f, -1.358f}, {-4.6f, -1.9f}};
     for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, targets[i]);
     for (int i = 0; i < 20 * tools::level::LevelSession::kFps; ++i) {

@@ -14,6 +14,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/game_manager.h"
+#include "game/core/init_game.h"
+#include "game/core/utils.h"
 #include "game/level/cannon_ball_controller.h"
 #include "game/level/cannon_controller.h"
 #include "game/level/level_controller.h"
@@ -100,6 +102,10 @@ void AimGuideController::Start() {
     label->gameObject().transform().SetParent(&gameObject().transform(), false);
     label->gameObject().SetActive(false);
   }
+  // "Power 73%": the word says what the distance of the release point sets.
+  LocalizationItem item = Utils::GetLocalizedString("_loc_hudPower");
+  _powerFormat = item.text.find("{0}") == std::string::npos ? item.text + " {0}%" : item.text;
+  if (eng::Text* text = powerText.Get(); text && item.arial && InitGame::Instance) text->font = InitGame::Instance->arialFont;
   _SetShown(false);
 }
 
@@ -187,7 +193,11 @@ void AimGuideController::LateUpdate() {
       _Place(_pullImages[static_cast<size_t>(i)].Get(), eng::Vec2::Lerp(muzzle.xy(), finger.xy(), k), kPullAlpha, kPullScale);
     }
     _Place(_ring.Get(), finger.xy(), 1);
-    if (eng::Text* text = powerText.Get()) text->text = std::to_string(_shownPower) + "%";
+    if (eng::Text* text = powerText.Get()) {
+      std::string shown = _powerFormat;
+      shown.replace(shown.find("{0}"), 3, std::to_string(_shownPower));
+      if (text->text != shown) text->text = shown;
+    }
     if (eng::RectTransform* label = powerLabel.Get()) {
       if (!label->gameObject().activeSelf()) label->gameObject().SetActive(true);
       if (auto* ring = _ring.Get() ? _ring->gameObject().GetComponent<eng::RectTransform>() : nullptr)

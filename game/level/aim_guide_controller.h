@@ -11,6 +11,7 @@
 // It is drawn on the HUD canvas, reads only what the cannon and the bomb already know, and
 // while nothing is shown its objects are inactive. The "AimGuideToggle" setting switches it
 // off altogether.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,7 @@ class AimGuideController : public eng::Component {
   eng::Handle<eng::RectTransform> _area;
   std::vector<eng::Vec2> _arc, _trail;
   int _shownPower = 0;
+  std::string _powerFormat = "{0}%";
   bool _padShown = false;
   bool _on = true;
   bool _shown = false;
