@@ -5,7 +5,7 @@
 //   BM_HeavyLevelFrame   the whole frame as the game runs it headless (input, physics, clips,
 //                        scripts, timed calls, tweens), plus building the world's draw list and
 //                        its triangles, as a window would (no GPU behind the batch).
-//   .../aim_guide:1      the same with the aim guide showing (a pad's A held throughout).
+//   .../aim_guide:1      the same with the aim guide showing (a pad's A held once the bombs are out).
 // Each measured frame is paired with the bare step of the same world: a copy of the Box2D world
 // as the frame finds it, without the engine's listener and filter, stepped once to find its
 // contacts and then timed over one step, just before the frame itself.
@@ -59,7 +59,7 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     }
     state.ResumeTiming();
     auto t0 = Clock::now();
-    play->session.Frame();
+    play->Frame();
     play->DrawWorld(list, batch);
     frameMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     benchmark::DoNotOptimize(batch.triangles());
