@@ -112,6 +112,11 @@ void AimGuideController::Start() {
 void AimGuideController::_SetShown(bool shown) {
   if (_shown == shown) return;
   _shown = shown;
+  if (!shown) {
+    // Shown again, every dot is placed anew.
+    _viewPlaced = _arcPlaced = false;
+    _trailPlaced = static_cast<size_t>(-1);
+  }
   // The HUD canvas redraws nothing of the guide while it is hidden.
   for (eng::Transform* child : gameObject().transform().children())
     if (!shown) child->gameObject().SetActive(false);
@@ -124,9 +129,11 @@ void AimGuideController::_Place(eng::Image* image, eng::Vec2 world, float alpha,
   eng::Vec2 local = area->ScreenToLocal(camera->WorldToScreen(world)) - area->rect().center();
   eng::SceneObject& object = image->gameObject();
   if (!object.activeSelf()) object.SetActive(true);
-  if (auto* rect = object.GetComponent<eng::RectTransform>()) rect->SetAnchoredPosition(local);
-  object.transform().SetLocalScale({scale, scale, 1});
-  image->color.a = alpha;
+  // Only what changed is set, so a still guide dirties nothing the canvas would redo.
+  if (auto* rect = object.GetComponent<eng::RectTransform>(); rect && rect->anchoredPosition() != local)
+    rect->SetAnchoredPosition(local);
+  if (object.transform().localScale() != eng::Vec3{scale, scale, 1}) object.transform().SetLocalScale({scale, scale, 1});
+  if (image->color.a != alpha) image->color.a = alpha;
 }
 
 void AimGuideController::_HideFrom(std::vector<eng::Handle<eng::Image>>& images, size_t from) {
@@ -179,11 +186,27 @@ void AimGuideController::LateUpdate() {
   }
   _SetShown(true);
 
-  for (size_t i = 0; i < _trail.size() && i < _trailImages.size(); ++i)
-    _Place(_trailImages[i].Get(), _trail[i], kTrailAlpha, kTrailScale);
-  _HideFrom(_trailImages, _trail.size());
+  // The dots stand still on the screen while the view, the trail and the held point do: then
+  // nothing is placed again.
+  eng::Camera* camera = eng::Camera::main();
+  eng::Affine2 view = camera ? camera->ToScreen() : eng::Affine2{};
+  bool viewSame = _viewPlaced && view == _placedView;
+  _placedView = view;
+  _viewPlaced = true;
+  if (!viewSame || _trailPlaced != _trail.size()) {
+    for (size_t i = 0; i < _trail.size() && i < _trailImages.size(); ++i)
+      _Place(_trailImages[i].Get(), _trail[i], kTrailAlpha, kTrailScale);
+    _HideFrom(_trailImages, _trail.size());
+    _trailPlaced = _trail.size();
+  }
 
-  if (!_arc.empty()) {
+  bool arcSame = viewSame && _arcPlaced && !_arc.empty() && finger == _placedFinger && muzzle == _placedMuzzle;
+  _arcPlaced = !_arc.empty();
+  _placedFinger = finger;
+  _placedMuzzle = muzzle;
+  if (arcSame) {
+    // As last frame.
+  } else if (!_arc.empty()) {
     // The arc fades a little toward its end; the pull runs from the muzzle to the finger.
     for (size_t i = 0; i < _arc.size() && i < _arcImages.size(); ++i)
       _Place(_arcImages[i].Get(), _arc[i], 1.0f - 0.45f * static_cast<float>(i) / static_cast<float>(_arc.size()));

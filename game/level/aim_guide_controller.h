@@ -83,6 +83,12 @@ class AimGuideController : public eng::Component {
   bool _on = true;
   bool _shown = false;
   int _trailShot = 0;  // the counted shot the trail belongs to
+  // What the dots were last placed for.
+  eng::Affine2 _placedView{};
+  bool _viewPlaced = false;
+  size_t _trailPlaced = static_cast<size_t>(-1);
+  bool _arcPlaced = false;
+  eng::Vec3 _placedFinger{}, _placedMuzzle{};
   int _trailFrame = 0;
 };
 
