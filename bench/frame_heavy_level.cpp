@@ -5,6 +5,7 @@
 //   BM_HeavyLevelFrame   the whole frame as the game runs it headless (input, physics, clips,
 //                        scripts, timed calls, tweens), plus building the world's draw list and
 //                        its triangles, as a window would (no GPU behind the batch).
+//   .../aim_guide:1      the same with the aim guide showing (a pad's A held once the bombs are out).
 // Each measured frame is paired with the bare step of the same world: a copy of the Box2D world
 // as the frame finds it, without the engine's listener and filter, stepped once to find its
 // contacts and then timed over one step, just before the frame itself.
@@ -27,6 +28,7 @@ using bench_support::HeavyLevelPlay;
 using Clock = std::chrono::steady_clock;
 
 void BM_HeavyLevelFrame(benchmark::State& state) {
+  const bool aimHeld = state.range(0) != 0;
   std::unique_ptr<HeavyLevelPlay> play;
   long left = 0;
   double stepMs = 0, frameMs = 0, bareMs = 0, bodies = 0;
@@ -37,7 +39,7 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     state.PauseTiming();
     if (left == 0) {
       play.reset();
-      play = std::make_unique<HeavyLevelPlay>();
+      play = std::make_unique<HeavyLevelPlay>(1280, 720, aimHeld);
       if (!play->ok) {
         state.SkipWithError("level 1-10 could not be played up to its blasts");
         state.ResumeTiming();
@@ -57,7 +59,7 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     }
     state.ResumeTiming();
     auto t0 = Clock::now();
-    play->session.Frame();
+    play->Frame();
     play->DrawWorld(list, batch);
     frameMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     benchmark::DoNotOptimize(batch.triangles());
@@ -75,7 +77,12 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     if (bareMs > 0) state.counters["ratio"] = frameMs / bareMs;
   }
 }
-BENCHMARK(BM_HeavyLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(HeavyLevelPlay::kWindow * 10);
+BENCHMARK(BM_HeavyLevelFrame)
+    ->ArgName("aim_guide")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(HeavyLevelPlay::kWindow * 10);
 
 }  // namespace
 

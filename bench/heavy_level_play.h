@@ -4,6 +4,7 @@
 // into the bricks, the glass and the fire. Shared by the benchmarks that measure its frames.
 #include <string>
 
+#include "engine/input/input_event.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/geometry_batch.h"
@@ -21,8 +22,11 @@ class HeavyLevelPlay {
   static constexpr long kReleaseGap = 36;     // the cannon is ready again 0.5 s after a bomb leaves
   static constexpr long kWindow = 120;        // frames measured from the first blast on
 
-  // Plays up to the first blast in a window of `width` x `height`.
-  explicit HeavyLevelPlay(int width = 1280, int height = 720) : session(Options()) {
+  // Plays up to the first blast in a window of `width` x `height`. With `aimHeld` a pad's A is
+  // held once the third bomb has left, so the HUD's aim guide shows its arc (and the last shot's
+  // path) over the same world as without it.
+  explicit HeavyLevelPlay(int width = 1280, int height = 720, bool aimHeld = false)
+      : session(Options()), aimHeld_(aimHeld) {
     std::string error;
     if (!session.Boot(&error)) return;
     session.engine().screen().width = width;
@@ -32,13 +36,23 @@ class HeavyLevelPlay {
     const eng::Vec2 targets[] = {{-5.507f, 0.286f}, {-3.787f, -1.358f}, {-4.6f, -1.9f}};
     for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, targets[i]);
     for (int i = 0; i < 20 * tools::level::LevelSession::kFps; ++i) {
-      session.Frame();
+      Frame();
       for (game::ExplosionController* e : session.engine().world().FindObjectsOfType<game::ExplosionController>())
         if (e->blowing) {
           ok = true;
           return;
         }
     }
+  }
+
+  // One frame of the play (with the pad's A pressed when its moment comes).
+  void Frame() {
+    if (aimHeld_ && session.levelFrame() == kFirstRelease + 2 * kReleaseGap + kAimAfterLastRelease) {
+      eng::InputEvent a{eng::InputEvent::PadButtonDown};
+      a.padButton = eng::PadButton::A;
+      session.engine().InjectInput(a);
+    }
+    session.Frame();
   }
 
   // Sheets decode on worker threads while the level starts; on a two-core machine those threads
@@ -71,6 +85,10 @@ class HeavyLevelPlay {
 
   tools::level::LevelSession session;
   bool ok = false;
+
+ private:
+  static constexpr long kAimAfterLastRelease = 20;  // the third bomb has left the barrel by then
+  bool aimHeld_ = false;
 };
 
 }  // namespace bench_support

@@ -38,23 +38,48 @@ void InputState::TouchEdge(InputEvent::Type type, int finger, Vec2 pos) {
   }
 }
 
+bool InputState::ApplyKey(InputEvent::Type type, Key k) {
+  if (type == InputEvent::KeyDown) {
+    if (up_[Index(k)] || down_[Index(k)]) return held_[Index(k)];  // a repeat of a held key is dropped
+    if (!held_[Index(k)]) down_[Index(k)] = true;
+    held_[Index(k)] = true;
+    return true;
+  }
+  if (down_[Index(k)]) return false;
+  if (held_[Index(k)]) up_[Index(k)] = true;
+  held_[Index(k)] = false;
+  return true;
+}
+
 bool InputState::Apply(const InputEvent& e, std::vector<InputEvent>& windowEvents) {
   auto fingerEdged = [&](int f) { return std::find(fingerEdges_.begin(), fingerEdges_.end(), f) != fingerEdges_.end(); };
   switch (e.type) {
     case InputEvent::KeyDown:
-      if (up_[Index(e.key)] || down_[Index(e.key)]) return held_[Index(e.key)];  // a repeat of a held key is dropped
-      if (!held_[Index(e.key)]) down_[Index(e.key)] = true;
-      held_[Index(e.key)] = true;
-      return true;
     case InputEvent::KeyUp:
-      if (down_[Index(e.key)]) return false;
-      if (held_[Index(e.key)]) up_[Index(e.key)] = true;
-      held_[Index(e.key)] = false;
+      return ApplyKey(e.type, e.key);
+    case InputEvent::PadButtonDown:
+    case InputEvent::PadButtonUp: {
+      if (e.padButton >= PadButton::Count) return true;
+      size_t i = PadIndex(e.padButton);
+      bool down = e.type == InputEvent::PadButtonDown;
+      if (down ? padUp_[i] || padDown_[i] : padDown_[i]) return down && padHeld_[i];
+      if (down && !padHeld_[i]) padDown_[i] = true;
+      if (!down && padHeld_[i]) padUp_[i] = true;
+      padHeld_[i] = down;
+      padInUse_ = true;
+      // The key the button stands for; a key already edged this frame by the keyboard keeps its own edge.
+      if (Key k = KeyOfPadButton(e.padButton); k != Key::Unknown) ApplyKey(down ? InputEvent::KeyDown : InputEvent::KeyUp, k);
+      return true;
+    }
+    case InputEvent::PadStick:
+      stick_ = {std::clamp(e.stick.x, -1.0f, 1.0f), std::clamp(e.stick.y, -1.0f, 1.0f)};
+      padInUse_ = true;
       return true;
     case InputEvent::MouseDown:
       if (e.button < 0 || e.button > 2) return true;
       if (mouseUp_[e.button] || (mouseTouch_ && e.button == 0 && fingerEdged(0))) return false;
       mouse_ = e.position;
+      padInUse_ = false;
       if (!mouseHeld_[e.button]) mouseDown_[e.button] = true;
       mouseHeld_[e.button] = true;
       if (mouseTouch_ && e.button == 0) {
@@ -80,6 +105,7 @@ bool InputState::Apply(const InputEvent& e, std::vector<InputEvent>& windowEvent
     case InputEvent::TouchBegan:
     case InputEvent::TouchEnded:
       if (fingerEdged(e.finger)) return false;
+      padInUse_ = false;
       TouchEdge(e.type, e.finger, e.position);
       fingerEdges_.push_back(e.finger);
       return true;
@@ -97,6 +123,8 @@ void InputState::BeginFrame(const std::vector<InputEvent>& events, std::vector<I
   up_.reset();
   mouseDown_.reset();
   mouseUp_.reset();
+  padDown_.reset();
+  padUp_.reset();
   fingerEdges_.clear();
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
@@ -123,5 +151,10 @@ bool Input::GetMouseButtonUp(int b) { return Engine::Get().input().GetMouseButto
 Vec2 Input::mousePosition() { return Engine::Get().input().mousePosition(); }
 int Input::touchCount() { return Engine::Get().input().touchCount(); }
 Touch Input::GetTouch(int i) { return Engine::Get().input().GetTouch(i); }
+bool Input::GetPadButton(PadButton b) { return Engine::Get().input().GetPadButton(b); }
+bool Input::GetPadButtonDown(PadButton b) { return Engine::Get().input().GetPadButtonDown(b); }
+bool Input::GetPadButtonUp(PadButton b) { return Engine::Get().input().GetPadButtonUp(b); }
+Vec2 Input::padStick() { return Engine::Get().input().padStick(); }
+bool Input::padInUse() { return Engine::Get().input().padInUse(); }
 
 }  // namespace eng

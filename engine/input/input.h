@@ -37,12 +37,24 @@ class InputState {
   Touch GetTouch(int i) const { return i >= 0 && i < touchCount() ? touches_[i] : Touch{}; }
   const std::vector<Touch>& touches() const { return touches_; }
 
+  // A game controller: buttons with edges like keys (each button also stands for the key
+  // KeyOfPadButton names), and the left stick.
+  bool GetPadButton(PadButton b) const { return padHeld_[PadIndex(b)]; }
+  bool GetPadButtonDown(PadButton b) const { return padDown_[PadIndex(b)]; }
+  bool GetPadButtonUp(PadButton b) const { return padUp_[PadIndex(b)]; }
+  Vec2 padStick() const { return stick_; }
+  // True from the first pad input until the mouse or a finger is used again: what the player
+  // is playing with now.
+  bool padInUse() const { return padInUse_; }
+
   // On phones and tablets (the mobile profile) the left mouse button acts as finger 0.
   void SetMouseSimulatesTouch(bool on) { mouseTouch_ = on; }
   bool mouseSimulatesTouch() const { return mouseTouch_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
+  static size_t PadIndex(PadButton b) { return static_cast<size_t>(b); }
+  bool ApplyKey(InputEvent::Type type, Key k);
   // False when the event would make a second edge for its key, button or finger this frame.
   bool Apply(const InputEvent& e, std::vector<InputEvent>& windowEvents);
   Touch* FindTouch(int finger);
@@ -50,6 +62,9 @@ class InputState {
 
   std::bitset<static_cast<size_t>(Key::Count)> held_, down_, up_;
   std::bitset<3> mouseHeld_, mouseDown_, mouseUp_;
+  std::bitset<static_cast<size_t>(PadButton::Count)> padHeld_, padDown_, padUp_;
+  Vec2 stick_{};
+  bool padInUse_ = false;
   Vec2 mouse_{};
   std::vector<Touch> touches_;
   std::vector<int> fingerEdges_;  // fingers that began or ended this frame
@@ -68,6 +83,11 @@ struct Input {
   static Vec2 mousePosition();
   static int touchCount();
   static Touch GetTouch(int i);
+  static bool GetPadButton(PadButton b);
+  static bool GetPadButtonDown(PadButton b);
+  static bool GetPadButtonUp(PadButton b);
+  static Vec2 padStick();
+  static bool padInUse();
 };
 
 }  // namespace eng

@@ -37,4 +37,34 @@ std::string_view KeyName(Key key) {
   return i < Names().size() ? Names()[i] : "Unknown";
 }
 
+namespace {
+constexpr std::array<std::string_view, static_cast<size_t>(PadButton::Count)> kPadNames = {
+    "A", "B", "X", "Y", "Back", "Start", "LeftShoulder", "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight"};
+}  // namespace
+
+std::optional<PadButton> PadButtonFromName(std::string_view name) {
+  for (size_t i = 0; i < kPadNames.size(); ++i)
+    if (kPadNames[i] == name) return static_cast<PadButton>(i);
+  return std::nullopt;
+}
+
+std::string_view PadButtonName(PadButton button) {
+  size_t i = static_cast<size_t>(button);
+  return i < kPadNames.size() ? kPadNames[i] : "Unknown";
+}
+
+Key KeyOfPadButton(PadButton button) {
+  switch (button) {
+    case PadButton::A: return Key::Return;
+    case PadButton::B: return Key::Escape;
+    case PadButton::DPadUp: return Key::Up;
+    case PadButton::DPadDown: return Key::Down;
+    case PadButton::DPadLeft:
+    case PadButton::LeftShoulder: return Key::Left;
+    case PadButton::DPadRight:
+    case PadButton::RightShoulder: return Key::Right;
+    default: return Key::Unknown;
+  }
+}
+
 }  // namespace eng

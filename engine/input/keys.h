@@ -19,4 +19,19 @@ enum class Key {
 std::optional<Key> KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 
+// The buttons of a game controller, laid out as SDL's game controller names them (A at the
+// bottom of the right-hand diamond, B on its right).
+enum class PadButton {
+  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight,
+  Count
+};
+
+// "A", "Start", "LeftShoulder", "DPadLeft": the names scripted input uses.
+std::optional<PadButton> PadButtonFromName(std::string_view name);
+std::string_view PadButtonName(PadButton button);
+// The key a pad button also stands for, so every screen that answers keys answers the pad:
+// A is Return, B is the back key (Escape), the D-pad and the shoulders are the arrows.
+// Start and X, Y, Back stand for no key.
+Key KeyOfPadButton(PadButton button);
+
 }  // namespace eng

@@ -22,7 +22,11 @@ std::optional<Vec2> WorldToScreen(const nlohmann::json& p) {
   return cam->WorldToScreen({p[0].get<float>(), p[1].get<float>()});
 }
 
-const char* const kTypes[] = {"key", "mouse", "touch", "tap", "drag", "click", "focus"};
+const char* const kTypes[] = {"key", "mouse", "touch", "tap", "drag", "click", "focus", "pad"};
+
+bool IsStick(const nlohmann::json& s) {
+  return s.is_array() && s.size() == 2 && s[0].is_number() && s[1].is_number();
+}
 }  // namespace
 
 void ScriptedInput::SetElementLocator(ElementLocator locator) { Locator() = std::move(locator); }
@@ -47,6 +51,11 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromJson(const nlohmann::json& doc
     if (type == "tap" && !e.contains("world")) fail(i, "\"world\" is missing");
     if (type == "drag" && (!e.contains("from") || !e.contains("to"))) fail(i, "\"from\" and \"to\" are needed");
     if ((type == "mouse" || type == "touch") && (!e.contains("x") || !e.contains("y"))) fail(i, "\"x\" and \"y\" are needed");
+    if (type == "pad") {
+      bool button = e.contains("button") && e["button"].is_string() && PadButtonFromName(e["button"].get<std::string>());
+      bool stick = e.contains("stick") && IsStick(e["stick"]);
+      if (button == stick) fail(i, "a pad event needs a \"button\" naming a pad button or a \"stick\" [x, y]");
+    }
     out->steps_.push_back({e["t"].get<double>(), e, i});
     ++i;
   }
@@ -129,6 +138,22 @@ void ScriptedInput::Expand(const Step& s, std::vector<InputEvent>& out) {
     InputEvent up{InputEvent::MouseUp};
     up.position = *to;
     followUps_.push_back({s.t + duration + 1e-6, up});
+  } else if (type == "pad") {
+    if (e.contains("stick")) {
+      InputEvent ev{InputEvent::PadStick};
+      ev.stick = {e["stick"][0].get<float>(), e["stick"][1].get<float>()};
+      out.push_back(ev);
+      return;
+    }
+    PadButton b = *PadButtonFromName(e["button"].get<std::string>());
+    std::string action = e.value("action", "press");
+    InputEvent down{InputEvent::PadButtonDown};
+    down.padButton = b;
+    InputEvent up{InputEvent::PadButtonUp};
+    up.padButton = b;
+    if (action == "down" || action == "press") out.push_back(down);
+    if (action == "up") out.push_back(up);
+    if (action == "press") followUps_.push_back({s.t + 1e-6, up});
   } else if (type == "focus") {
     out.push_back({e.value("gained", true) ? InputEvent::FocusGained : InputEvent::FocusLost});
   }

@@ -7,6 +7,8 @@
 //   {"t": 1.0, "type": "drag",  "from": [-5, -2], "to": [-7, -3], "duration": 0.5}   (world points)
 //   {"t": 1.0, "type": "click", "target": "PlayButton"}   (an interface element by object name)
 //   {"t": 1.0, "type": "focus", "gained": false}
+//   {"t": 1.0, "type": "pad",   "button": "A", "action": "press" | "down" | "up"}   (a game controller)
+//   {"t": 1.0, "type": "pad",   "stick": [0.5, -1]}   (the left stick, x right, y up, -1..1; [0, 0] lets go)
 // Screen points are window pixels, top left origin. World points go through the main camera when
 // the event is due; a click finds its element then and presses at its centre. An event that
 // cannot be resolved is logged and skipped.

@@ -2,7 +2,56 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.h"
+
 namespace eng {
+
+namespace {
+
+float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+  float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+  v = std::clamp(v, -1.0f, 1.0f);
+  if (std::abs(v) < SdlInputSource::kStickDeadZone) return 0;
+  // What is left past the dead zone is spread over the whole range, so small pushes aim finely.
+  float sign = v < 0 ? -1.0f : 1.0f;
+  return sign * (std::abs(v) - SdlInputSource::kStickDeadZone) / (1 - SdlInputSource::kStickDeadZone);
+}
+
+}  // namespace
+
+SdlInputSource::SdlInputSource() {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    Log::Warn("game controllers are not available: ", SDL_GetError());
+    return;
+  }
+  padsInit_ = true;
+  // Pads plugged in before start arrive as "device added" events at the first poll.
+}
+
+SdlInputSource::~SdlInputSource() {
+  if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+std::optional<PadButton> SdlInputSource::PadButtonFromSdl(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DPadRight;
+    default: return std::nullopt;
+  }
+}
 
 Key SdlInputSource::KeyFromSdl(int k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -71,6 +120,37 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
       out.push_back(ev);
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        Log::Info("game controller connected: ", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) {
+        SDL_GameControllerClose(pad);
+        // A pad pulled out mid-aim leaves no stick pushed.
+        InputEvent rest{InputEvent::PadStick};
+        out.push_back(rest);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      auto b = PadButtonFromSdl(e.cbutton.button);
+      if (!b) break;
+      InputEvent ev{e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::PadButtonDown : InputEvent::PadButtonUp};
+      ev.padButton = *b;
+      out.push_back(ev);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+      SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
+      if (!pad) break;
+      InputEvent ev{InputEvent::PadStick};
+      // SDL's y grows downwards; the game's stick points up for up.
+      ev.stick = {Axis(pad, SDL_CONTROLLER_AXIS_LEFTX), -Axis(pad, SDL_CONTROLLER_AXIS_LEFTY)};
+      out.push_back(ev);
+      break;
+    }
     case SDL_MOUSEMOTION: {
       InputEvent ev{InputEvent::MouseMove};
       ev.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
@@ -82,7 +162,7 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
 }
 
 void SdlInputSource::Poll(double, std::vector<InputEvent>& out) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !padsInit_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate(e, out);
 }

@@ -4,7 +4,7 @@
 
 namespace eng {
 
-TC_REGISTER_COMPONENT_BASE(Button, Selectable) { t.Field("onClick", &Button::onClick).Method("Click", &Button::Click); }
+TC_REGISTER_COMPONENT_BASE(Button, Selectable) { t.Field("onClick", &Button::onClick).Field("isDefault", &Button::isDefault).Method("Click", &Button::Click); }
 
 int Button::AddListener(std::function<void()> listener) {
   listeners_.emplace_back(nextId_, std::move(listener));

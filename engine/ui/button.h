@@ -13,6 +13,9 @@ namespace eng {
 class Button : public Selectable {
  public:
   std::vector<UiCall> onClick;
+  // Return or Space presses it when it is on the frontmost canvas and no other button there has
+  // the keys' focus (the "next" of a result, the "yes" of a question).
+  bool isDefault = false;
 
   // Returns an id for RemoveListener.
   int AddListener(std::function<void()> listener);

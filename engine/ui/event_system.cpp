@@ -1,8 +1,11 @@
 #include "engine/ui/event_system.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/ui/button.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -87,6 +90,26 @@ std::vector<UiTree> VisibleTrees(bool withWorld) {
 
 float Round1(float v) { return std::round(v * 10) / 10; }
 
+// The buttons shown on the frontmost canvas that shows any, in drawing order (top to bottom of
+// a column, as laid out): the open panel's, over everything under it.
+std::vector<Button*> FrontButtons() {
+  std::vector<Canvas*> canvases = Canvas::ScreenCanvasesInDrawOrder();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* c = *it;
+    if (!TakesInput(*c)) continue;
+    UiTree tree;
+    tree.Build(*c);
+    std::vector<Button*> out;
+    for (const UiNode& n : tree.nodes) {
+      if (!OnScreen(tree, n)) continue;
+      for (Button* b : n.object->GetComponents<Button>())
+        if (b->isActiveAndEnabled()) out.push_back(b);
+    }
+    if (!out.empty()) return out;
+  }
+  return {};
+}
+
 }  // namespace
 
 UiEventSystem::UiEventSystem() {
@@ -115,13 +138,27 @@ UiEventSystem::Hit UiEventSystem::Raycast(Vec2 screen) {
 UiElement* UiEventSystem::PressHandler(SceneObject* object) { return Handler(object, false); }
 UiElement* UiEventSystem::DragHandler(SceneObject* object) { return Handler(object, true); }
 UiElement* UiEventSystem::pressed() const { return press_.Get(); }
+Button* UiEventSystem::focused() const { return focus_.Get(); }
+
+Button* UiEventSystem::FocusedNow() {
+  UiEventSystem* s = Engine::Get().GetSystem<UiEventSystem>();
+  return s ? s->focused() : nullptr;
+}
+
+bool UiEventSystem::PressTakenByInterfaceNow() {
+  UiEventSystem* s = Engine::Get().GetSystem<UiEventSystem>();
+  return s && s->pressTakenByInterface();
+}
 
 PointerEventData UiEventSystem::Event(Vec2 at) {
-  return {at, pressAt_, at - lastAt_, Engine::Get().time().realtime};
+  return {at, pressAt_, at - lastAt_, Engine::Get().time().realtime, pressTime_};
 }
 
 void UiEventSystem::AfterInput() {
   InputState& in = Engine::Get().input();
+  // A press taken last frame is over once its release frame has passed.
+  if (releasedThisFrame_) pressTaken_ = releasedThisFrame_ = false;
+  Keys();
   if (in.mouseSimulatesTouch()) {
     const Touch* finger = nullptr;
     for (const Touch& t : in.touches())
@@ -152,6 +189,55 @@ void UiEventSystem::AfterInput() {
   }
 }
 
+void UiEventSystem::Keys() {
+  const InputState& in = Engine::Get().input();
+  bool submit = in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space);
+  bool shift = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift);
+  int step = in.GetKeyDown(Key::Tab) ? (shift ? -1 : 1) : in.GetKeyDown(Key::Down) ? 1 : in.GetKeyDown(Key::Up) ? -1 : 0;
+  if (!submit && step == 0) return;
+  std::vector<Button*> buttons = FrontButtons();
+  Button* focus = focus_.Get();
+  // A focus left on a canvas that is no longer in front (a closed panel) no longer counts.
+  if (focus && std::find(buttons.begin(), buttons.end(), focus) == buttons.end()) {
+    focus->SetFocused(false);
+    focus_.Reset();
+    focus = nullptr;
+  }
+  if (step != 0) {
+    MoveFocus(buttons, step);
+    return;
+  }
+  Button* target = focus && focus->IsInteractable() ? focus : nullptr;
+  if (!target)
+    for (Button* b : buttons)
+      if (b->isDefault && b->IsInteractable()) {
+        target = b;
+        break;
+      }
+  if (target) target->Click();
+}
+
+void UiEventSystem::MoveFocus(const std::vector<Button*>& buttons, int step) {
+  std::vector<Button*> usable;
+  for (Button* b : buttons)
+    if (b->IsInteractable()) usable.push_back(b);
+  if (usable.empty()) return;
+  Button* now = focus_.Get();
+  auto at = std::find(usable.begin(), usable.end(), now);
+  int n = static_cast<int>(usable.size());
+  int i;
+  if (at == usable.end()) {
+    // The first move starts from the default button when there is one.
+    auto def = std::find_if(usable.begin(), usable.end(), [](Button* b) { return b->isDefault; });
+    i = def != usable.end() ? static_cast<int>(def - usable.begin()) : (step > 0 ? 0 : n - 1);
+  } else {
+    i = ((static_cast<int>(at - usable.begin()) + step) % n + n) % n;
+  }
+  if (now) now->SetFocused(false);
+  usable[static_cast<size_t>(i)]->SetFocused(true);
+  focus_ = usable[static_cast<size_t>(i)];
+}
+
 void UiEventSystem::Hover(Vec2 at) {
   UiElement* now = PressHandler(Raycast(at).object);
   UiElement* before = hover_.Get();
@@ -167,8 +253,11 @@ void UiEventSystem::PointerDown(Vec2 at) {
   pressCancelled_ = false;
   pressDelivered_ = false;
   pressAt_ = lastAt_ = at;
+  pressTime_ = Engine::Get().time().realtime;
   Hit hit = Raycast(at);
   overInterface_ = hit.object != nullptr;
+  pressTaken_ = overInterface_;
+  releasedThisFrame_ = false;
   UiElement* p = PressHandler(hit.object);
   press_ = p;
   drag_ = DragHandler(hit.object);
@@ -210,6 +299,7 @@ void UiEventSystem::PointerUp(Vec2 at) {
     if (!dragging_ && PressHandler(Raycast(at).object) == p && p->IsInteractable()) p->OnPointerClick(e);
   }
   overInterface_ = Raycast(at).object != nullptr;
+  releasedThisFrame_ = true;
   down_ = dragging_ = pressCancelled_ = pressDelivered_ = false;
   press_.Reset();
   drag_.Reset();

@@ -7,6 +7,10 @@
 // press; moving the pointer far enough turns the press into a drag of the nearest draggable
 // element. It also fills the run report's "texts" and "ui" and lets scripted input click
 // elements by name.
+//
+// Keys reach the buttons of the frontmost canvas that shows any (the open panel): Tab (Shift-Tab
+// back), Up and Down move the keys' focus among them; Return or Space presses the focused one,
+// or else the canvas's default button.
 #include <optional>
 #include <string>
 
@@ -19,6 +23,7 @@
 
 namespace eng {
 
+class Button;
 class Canvas;
 class SceneObject;
 class UiElement;
@@ -45,6 +50,14 @@ class UiEventSystem final : public EngineSystem {
 
   // Whether the pointer was over an interface object when it was last read.
   bool pointerOverInterface() const { return overInterface_; }
+  // True while the pointer is pressed, and on the frame it is released, when the press began on
+  // an interface object: the interface took it, and the world under it must not see it.
+  bool pressTakenByInterface() const { return pressTaken_; }
+  // The same for the running engine's event system (false when it has none).
+  static bool PressTakenByInterfaceNow();
+  // The button the keys have picked, if any; the same for the running engine's event system.
+  Button* focused() const;
+  static Button* FocusedNow();
   UiElement* pressed() const;
 
   // The centre (window pixels) of a visible element with that object name: elements that take
@@ -60,6 +73,8 @@ class UiEventSystem final : public EngineSystem {
   void PointerMove(Vec2 at);
   void PointerUp(Vec2 at);
   void Hover(Vec2 at);
+  void Keys();
+  void MoveFocus(const std::vector<Button*>& buttons, int step);
   PointerEventData Event(Vec2 at);
 
   bool down_ = false;
@@ -67,7 +82,11 @@ class UiEventSystem final : public EngineSystem {
   bool pressCancelled_ = false;
   bool pressDelivered_ = false;
   bool overInterface_ = false;
+  bool pressTaken_ = false;
+  bool releasedThisFrame_ = false;
+  Handle<Button> focus_;
   Vec2 pressAt_{}, lastAt_{};
+  double pressTime_ = 0;
   Vec2 lastHover_{-1e9f, -1e9f};
   Handle<UiElement> press_, drag_, hover_;
 };

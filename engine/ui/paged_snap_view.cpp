@@ -12,6 +12,8 @@ TC_REGISTER_COMPONENT_BASE(PagedSnapView, UiElement) {
       .Field("pageWidth", &PagedSnapView::pageWidth)
       .Field("layoutPages", &PagedSnapView::layoutPages)
       .Field("swipeSpeed", &PagedSnapView::swipeSpeed)
+      .Field("flickDistance", &PagedSnapView::flickDistance)
+      .Field("flickSeconds", &PagedSnapView::flickSeconds)
       .Field("glideRate", &PagedSnapView::glideRate)
       .Field("selfMoving", &PagedSnapView::selfMoving)
       .Field("onPageChanged", &PagedSnapView::onPageChanged);
@@ -132,7 +134,10 @@ void PagedSnapView::OnBeginDrag(const PointerEventData& e) {
   dragStartPage_ = target_;
   dragStartX_ = ContentX();
   pressLocalX_ = LocalX(e.pressPosition);
+  pressTime_ = e.pressTime;
   samples_.clear();
+  // The press itself is the first sample: a flick made between two frames still has a speed.
+  samples_.emplace_back(e.pressTime, pressLocalX_);
   samples_.emplace_back(e.time, LocalX(e.position));
 }
 
@@ -165,6 +170,9 @@ void PagedSnapView::OnEndDrag(const PointerEventData& e) {
     double dt = samples_.back().first - samples_.front().first;
     if (dt > 1e-6) speed = static_cast<float>((samples_.back().second - samples_.front().second) / dt);
   }
+  float moved = LocalX(e.position) - pressLocalX_;
+  if (e.time - pressTime_ <= flickSeconds && std::fabs(moved) >= flickDistance)
+    speed = moved < 0 ? -swipeSpeed : swipeSpeed;
   int page = NearestPage();
   if (speed <= -swipeSpeed) page = std::max(page, dragStartPage_ + 1);  // flung left: the next page
   else if (speed >= swipeSpeed) page = std::min(page, dragStartPage_ - 1);

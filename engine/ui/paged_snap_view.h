@@ -2,8 +2,9 @@
 // A horizontal strip of pages that snaps to whole pages. The pages are the children of
 // `content`, laid side by side one view-width apart (unless `layoutPages` is off and the
 // designer placed them). Dragging moves the strip; on release it glides to the nearest page, or
-// to the next page in the direction of a fast swipe. While `selfMoving` is set (the game moves
-// the strip itself) drags are ignored.
+// to the next page in the direction of a swipe: a release at `swipeSpeed` or faster, or a
+// quick short flick (at least `flickDistance` within `flickSeconds` of the press, however it
+// ends). While `selfMoving` is set (the game moves the strip itself) drags are ignored.
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,8 @@ class PagedSnapView : public UiElement {
   float pageWidth = 0;     // canvas units; 0: the view's own width
   bool layoutPages = true;
   float swipeSpeed = 600;  // canvas units a second that make a release a swipe
+  float flickDistance = 40;
+  float flickSeconds = 0.25f;
   float glideRate = 12;    // how fast a glide closes in (per second)
   bool selfMoving = false;
   std::vector<UiCall> onPageChanged;  // given the new page (zero-based) when the method takes a text
@@ -67,6 +70,7 @@ class PagedSnapView : public UiElement {
   int dragStartPage_ = 0;
   float dragStartX_ = 0;
   float pressLocalX_ = 0;
+  double pressTime_ = 0;
   std::vector<std::pair<double, float>> samples_;  // (real time, pointer x in view space)
   std::vector<std::pair<int, std::function<void(int)>>> listeners_;
   int nextId_ = 1;

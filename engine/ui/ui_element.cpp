@@ -14,7 +14,8 @@ TC_REGISTER_COMPONENT_BASE(Selectable, UiElement) {
       .Field("normalColor", &Selectable::normalColor)
       .Field("highlightedColor", &Selectable::highlightedColor)
       .Field("pressedColor", &Selectable::pressedColor)
-      .Field("disabledColor", &Selectable::disabledColor);
+      .Field("disabledColor", &Selectable::disabledColor)
+      .Field("focusedColor", &Selectable::focusedColor);
 }
 
 Graphic* Selectable::tintTarget() const {
@@ -25,12 +26,13 @@ Graphic* Selectable::tintTarget() const {
 Color Selectable::StateTint() const {
   if (!IsInteractable()) return disabledColor;
   if (pressed_) return pressedColor;
+  if (focused_) return focusedColor;
   if (hovered_) return highlightedColor;
   return normalColor;
 }
 
 void Selectable::OnDisable() {
-  pressed_ = hovered_ = false;
+  pressed_ = hovered_ = focused_ = false;
   if (Graphic* g = tintTarget()) g->tint = normalColor;
 }
 

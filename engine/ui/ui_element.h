@@ -14,6 +14,7 @@ struct PointerEventData {
   Vec2 pressPosition;  // where the press began
   Vec2 delta;          // since the last event
   double time = 0;     // real time
+  double pressTime = 0;  // real time of the press
 };
 
 class UiElement : public Component {
@@ -52,11 +53,15 @@ class Selectable : public UiElement {
   Color highlightedColor = Color(0.96f, 0.96f, 0.96f, 1);
   Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);
   Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
+  // The warm tint of the element the keys (or a pad's D-pad) have picked.
+  Color focusedColor = Color(1, 0.9f, 0.62f, 1);
 
   bool IsInteractable() const override { return interactable && isActiveAndEnabled(); }
   bool handlesPress() const override { return true; }
   bool isPressed() const { return pressed_; }
   bool isHighlighted() const { return hovered_; }
+  bool isFocused() const { return focused_; }
+  void SetFocused(bool on) { focused_ = on; }
   // The tint the state calls for now.
   Color StateTint() const;
   Graphic* tintTarget() const;
@@ -72,6 +77,7 @@ class Selectable : public UiElement {
  protected:
   bool pressed_ = false;
   bool hovered_ = false;
+  bool focused_ = false;
 };
 
 }  // namespace eng

@@ -12,6 +12,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/reflection.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/time/time.h"
+#include "engine/ui/event_system.h"
 #include "game/animation/movie_clip_base.h"
 #include "game/core/constants.h"
 #include "game/core/notification_center.h"
@@ -113,33 +115,76 @@ bool CannonController::IsRefusedBySpeedGate(eng::Vec3 target) const {
 
 void CannonController::LateUpdate() { UpdateControl(); }
 
+CannonBallController* CannonController::lastBomb() const { return _lastBomb.Get(); }
+
+bool CannonController::IsHoldingShot(eng::Vec3& point) const {
+  if (!_holding) return false;
+  point = _holdPoint;
+  return true;
+}
+
+void CannonController::_MovePadAim() {
+  eng::Camera* camera = eng::Camera::main();
+  if (!_padAimPlaced) {
+    _SetUp();
+    _padAim = MuzzlePosition() + eng::Vec3(kPadAimStart, 0);
+    _padAim.z = 0;
+    _padAimPlaced = true;
+  }
+  eng::Vec2 stick = eng::Input::padStick();
+  if (stick == eng::Vec2{} || !camera) return;
+  eng::Vec2 p = _padAim.xy() + stick * (kPadAimSpeed * eng::Time::deltaTime());
+  eng::Vec2 lo = camera->ViewportToWorld({0, 0});
+  eng::Vec2 hi = camera->ViewportToWorld({1, 1});
+  _padAim = {std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y), 0};
+}
+
 void CannonController::UpdateControl() {
-  if (eliminatorCannon || !canControl || _isPauseBeforeShoot || _levelPassed) return;
+  _holding = false;
+  if (eliminatorCannon) return;
   LevelController* level = LevelController::levelController.Get();
   if (!level || level->tutorialLevel) return;
+  if (!_levelPassed) _MovePadAim();
+  if (!canControl || _isPauseBeforeShoot || _levelPassed) return;
   eng::Camera* camera = eng::Camera::main();
   if (!camera) return;
 
+  auto hold = [this](eng::Vec3 p) {
+    _holding = true;
+    _holdPoint = p;
+    RotateWhenTapped(p);
+  };
+  // A press the interface took (the pause button, a panel) is never the cannon's, not even
+  // for turning toward it.
+  bool taken = eng::UiEventSystem::PressTakenByInterfaceNow();
   auto toWorld = [camera](eng::Vec2 screen) { return eng::Vec3(camera->ScreenToWorld(screen), 0); };
+  bool pointerActed = false;
   if (platform::Profile::Get().isMobile) {
-    if (eng::Input::touchCount() < 1) return;
-    eng::Touch touch = eng::Input::GetTouch(0);
-    switch (touch.phase) {
-      case eng::TouchPhase::Began:
-      case eng::TouchPhase::Moved:
-      case eng::TouchPhase::Stationary:
-        RotateWhenTapped(toWorld(touch.position));
-        break;
-      case eng::TouchPhase::Ended:
-        ShootToPoint(toWorld(touch.position));
-        break;
-      case eng::TouchPhase::Canceled:
-        break;
+    if (eng::Input::touchCount() >= 1 && !taken) {
+      eng::Touch touch = eng::Input::GetTouch(0);
+      pointerActed = true;
+      switch (touch.phase) {
+        case eng::TouchPhase::Began:
+        case eng::TouchPhase::Moved:
+        case eng::TouchPhase::Stationary:
+          hold(toWorld(touch.position));
+          break;
+        case eng::TouchPhase::Ended:
+          ShootToPoint(toWorld(touch.position));
+          break;
+        case eng::TouchPhase::Canceled:
+          break;
+      }
     }
-    return;
+  } else if (!taken && (eng::Input::GetMouseButton(0) || eng::Input::GetMouseButtonUp(0))) {
+    pointerActed = true;
+    if (eng::Input::GetMouseButton(0)) hold(toWorld(eng::Input::mousePosition()));
+    if (eng::Input::GetMouseButtonUp(0)) ShootToPoint(toWorld(eng::Input::mousePosition()));
   }
-  if (eng::Input::GetMouseButton(0)) RotateWhenTapped(toWorld(eng::Input::mousePosition()));
-  if (eng::Input::GetMouseButtonUp(0)) ShootToPoint(toWorld(eng::Input::mousePosition()));
+  if (pointerActed) return;
+  // The pad: A held aims at the stick's point, its release fires there.
+  if (eng::Input::GetPadButton(eng::PadButton::A)) hold(_padAim);
+  if (eng::Input::GetPadButtonUp(eng::PadButton::A)) ShootToPoint(_padAim);
 }
 
 void CannonController::RotateWhenTapped(eng::Vec3 pos) {
@@ -225,6 +270,8 @@ void CannonController::ShootCannonBall() {
   if (eng::RigidBody* body = bomb->GetBombRigidBody()) body->SetVelocity(GetForceFrom(muzzle, target));
 
   if (!eliminatorCannon) {
+    _lastBomb = bomb;
+    ++_countedShots;
     NotificationCenter::getI().postNotification(Constants::SHOOT_CANNON_NOTIFY, &gameObject());
     // The handlers may have ended the level.
     level = LevelController::levelController.Get();

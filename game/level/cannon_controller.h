@@ -99,6 +99,16 @@ class CannonController : public eng::Component {
   // The muzzle's world position (where bombs start).
   eng::Vec3 MuzzlePosition() const;
 
+  // ---- What the aim guide reads -------------------------------------------------------------
+  // True while the player holds a shot (finger, mouse or the pad's A) that a release would fire
+  // now; `point` is where it would be fired (before clamping).
+  bool IsHoldingShot(eng::Vec3& point) const;
+  // The pad's aim point, moved by the left stick; shown while the pad is what the player uses.
+  eng::Vec3 padAimPoint() const { return _padAim; }
+  // The bomb of the last counted shot while it lives, and how many counted shots there were.
+  CannonBallController* lastBomb() const;
+  int countedShots() const { return _countedShots; }
+
   // ---- Steps --------------------------------------------------------------------------------
   // The finger (or mouse) of this frame: turn while held, fire on release.
   void UpdateControl();
@@ -124,10 +134,22 @@ class CannonController : public eng::Component {
   static constexpr float kPowerFactor = 0.2f;
   static constexpr int kBombLeavesOnFrame = 3;
   static constexpr float kSteepShotDegrees = 30;  // at and above it the carriage squashes instead of kicking back
+  // World units a second the pad's aim point moves with the stick pushed all the way.
+  static constexpr float kPadAimSpeed = 5;
+  // Where the pad's aim point starts, from the muzzle: a middling lob.
+  static constexpr eng::Vec2 kPadAimStart{2.5f, 1.5f};
 
  private:
   bool _SetUp();
+  // The stick moves the pad's aim point, kept inside the camera's view.
+  void _MovePadAim();
   bool _setUp = false;
+  eng::Vec3 _padAim{};
+  bool _padAimPlaced = false;
+  bool _holding = false;
+  eng::Vec3 _holdPoint{};
+  eng::Handle<CannonBallController> _lastBomb;
+  int _countedShots = 0;
 };
 
 }  // namespace game

@@ -24,7 +24,9 @@
 #include "game/level/cannon_controller.h"
 #include "game/level/level_ui_controller.h"
 #include "game/ui/panel_base.h"
+#include "game/ui/pause_menu_controller.h"
 #include "game/ui/shipped_scenes.h"
+#include "game/ui/win_panel_controller.h"
 #include "platform/analytics.h"
 #include "platform/profile.h"
 
@@ -304,7 +306,9 @@ void LevelController::Update() {
 }
 
 void LevelController::LateUpdate() {
-  if (!eng::Input::GetKeyDown(eng::Key::Escape)) return;
+  if (eng::Input::GetKeyDown(eng::Key::R)) ResetLevelByKey();
+  // A pad's Start pauses as the back key does.
+  if (!eng::Input::GetKeyDown(eng::Key::Escape) && !eng::Input::GetPadButtonDown(eng::PadButton::Start)) return;
   if (!canUseBackButtonAfterLoading || !_canResetByBackButton || _pauseMenu) return;
   GameState state = GameManager::Instance().gameState;
   if (state != GameState::LEVEL && state != GameState::BOSS_LEVEL) return;
@@ -430,6 +434,33 @@ void LevelController::ResetLevelHandlerFromWinScreen() {
   if (levelController == this) levelController = nullptr;
   if (eliminatorLevel) manager._StartCurrentEliminatorLevel();
   else manager._StartCurrentLevel();
+}
+
+void LevelController::ResetLevelByKey() {
+  if (_resetByKey || !canUseBackButtonAfterLoading || levelController != this) return;
+  static const std::string kEvent = "Reset Level by key";
+  if (eng::SceneObject* win = _winPanel.Get()) {
+    if (auto* panel = win->GetComponentInChildren<WinPanelController>()) _resetByKey = panel->ResetWithEvent(kEvent);
+    return;
+  }
+  if (eng::SceneObject* menu = _pauseMenu.Get()) {
+    if (auto* pause = menu->GetComponentInChildren<PauseMenuController>()) _resetByKey = pause->ResetWithEvent(kEvent);
+    return;
+  }
+  GameState state = GameManager::Instance().gameState;
+  // The win sequence runs on to its panel; a boss waits for its countdown as the pause does.
+  if ((state != GameState::LEVEL && state != GameState::BOSS_LEVEL) || _levelPassed) return;
+  if (bossLevel && !_timerBeforeBossFinished) return;
+  if (!CanLeaveFor(ReplayDestination(), "replay")) return;
+  _resetByKey = true;
+  PlayButtonClick();
+  auto& prefs = eng::Engine::Get().prefs();
+  std::string what = eliminatorLevel
+                         ? "reset eliminator level " + std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY))
+                         : "reset cannon level " + std::to_string(prefs.GetInt(Constants::CURRENT_ROOM_KEY)) + "-" +
+                               std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_KEY));
+  platform::Analytics::Get().CustomEvent(kEvent, {{"level", what}});
+  ResetLevelHandler();
 }
 
 void LevelController::ResetLevelHandler() {

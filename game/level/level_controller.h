@@ -159,6 +159,9 @@ class LevelController : public LevelControllerBase {
   // Replay from the pause menu; from the win panel (without the audio steps).
   void ResetLevelHandler();
   void ResetLevelHandlerFromWinScreen();
+  // The R key: the replay the screen offers (the win panel's, the pause menu's, or the level's
+  // own while it is played), once, recorded as "Reset Level by key".
+  void ResetLevelByKey();
   void SleepPauseMenu() override;
   void ThanksForRating() override;
   void ActionAfterLevelOpens() override {}
@@ -249,6 +252,7 @@ class LevelController : public LevelControllerBase {
   void _ShakeNightBack();
 
   float _levelTime = 0;
+  bool _resetByKey = false;
   eng::RoutineHandle _ambientFade, _fireFade, _levelFade;
   eng::RoutineHandle _countdown;
   eng::Handle<eng::SceneObject> _ratingPanel;

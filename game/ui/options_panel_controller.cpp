@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/init_game.h"
 #include "game/core/notification_center.h"
+#include "game/level/aim_guide_controller.h"
 #include "game/ui/switch_analytics.h"
 #include "platform/analytics.h"
 #include "platform/link_opener.h"
@@ -27,12 +28,14 @@ TC_REGISTER_COMPONENT_BASE(OptionsPanelController, PanelBase) {
       .Field("icloudButton", &OptionsPanelController::icloudButton)
       .Field("redBloodToggle", &OptionsPanelController::redBloodToggle)
       .Field("redBloodLabel", &OptionsPanelController::redBloodLabel)
+      .Field("aimGuideToggle", &OptionsPanelController::aimGuideToggle)
       .Method("CloseOptionsPanel", &OptionsPanelController::CloseOptionsPanel)
       .Method("MusicSwitch", &OptionsPanelController::MusicSwitch)
       .Method("SoundSwitch", &OptionsPanelController::SoundSwitch)
       .Method("iCloudSwitch", &OptionsPanelController::iCloudSwitch)
       .Method("OpenInfoPanel", &OptionsPanelController::OpenInfoPanel)
       .Method("PressToggleBloodColor", &OptionsPanelController::PressToggleBloodColor)
+      .Method("PressToggleAimGuide", &OptionsPanelController::PressToggleAimGuide)
       .Method("OpenPrivatePolicyPage", &OptionsPanelController::OpenPrivatePolicyPage)
       .Method("ValidateICloudButton", &OptionsPanelController::ValidateICloudButton);
 }
@@ -71,6 +74,27 @@ void OptionsPanelController::Start() {
   ValidateSoundMusicButtons();
   ValidateICloudButton();
   ValidateBloodButton();
+  ValidateAimGuideToggle();
+}
+
+void OptionsPanelController::ValidateAimGuideToggle() {
+  eng::Toggle* toggle = aimGuideToggle.Get();
+  if (!toggle) return;
+  // Showing the stored setting is not the player's change.
+  _isSettingAimGuideToggle = true;
+  toggle->SetIsOn(AimGuideController::IsSwitchedOn());
+  _isSettingAimGuideToggle = false;
+}
+
+void OptionsPanelController::PressToggleAimGuide(const std::string&) {
+  eng::Toggle* toggle = aimGuideToggle.Get();
+  if (!toggle || _isSettingAimGuideToggle) return;
+  PlayButtonClick();
+  auto& prefs = Prefs();
+  prefs.SetInt(AimGuideController::kSettingKey, toggle->isOn ? 1 : 0);
+  prefs.Save();
+  eng::Log::Info(toggle->isOn ? "aim guide on" : "aim guide off");
+  platform::Analytics::Get().CustomEvent("Aim Guide Turn", {{"state", toggle->isOn ? "on" : "off"}});
 }
 
 void OptionsPanelController::OnDestroy() {

@@ -1,6 +1,6 @@
 #pragma once
 // The options panel over the main menu: music and sound, the cloud save, the blood colour, the
-// credits and the privacy-policy page.
+// aim guide, the credits and the privacy-policy page, and the list of keys and pad buttons.
 #include "engine/scene/handle.h"
 #include "game/core/screen_links.h"
 #include "game/ui/panel_base.h"
@@ -24,6 +24,7 @@ class OptionsPanelController : public PanelBase {
   eng::Handle<eng::Image> icloudButton;
   eng::Handle<eng::Toggle> redBloodToggle;
   eng::Handle<eng::Text> redBloodLabel;
+  eng::Handle<eng::Toggle> aimGuideToggle;  // "AimGuideToggle": the level's aim guide
 
   void Awake() override;
   void Start() override;
@@ -37,15 +38,19 @@ class OptionsPanelController : public PanelBase {
   void OpenInfoPanel();
   // The toggle's value-changed handler.
   void PressToggleBloodColor(const std::string& value);
+  // The aim guide toggle's value-changed handler: stores the setting at once.
+  void PressToggleAimGuide(const std::string& value);
   void OpenPrivatePolicyPage();
 
   void ValidateICloudButton();
   void ValidateBloodButton();
   void ValidateSoundMusicButtons();
+  void ValidateAimGuideToggle();
 
  private:
   void ChangeRedBloodToggle(bool on);
   bool _isBloodToggleWasChanged = false;
+  bool _isSettingAimGuideToggle = false;
 };
 
 // What the cloud code and the root's counter reach through the shared link to the open panel.

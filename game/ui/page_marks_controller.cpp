@@ -1,6 +1,7 @@
 #include "game/ui/page_marks_controller.h"
 
 #include "engine/scene/reflection.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/paged_snap_view.h"
 #include "engine/ui/rect_transform.h"
@@ -47,6 +48,18 @@ void PageMarksController::_Build(int pages) {
     image->sprite = markSprite;
     image->raycastTarget = false;
     _marks.emplace_back(image);
+    // The mark is small: a clear square a spacing wide around it takes the click.
+    eng::SceneObject* area = eng::SceneObject::Create("hit", object);
+    auto* areaRect = area->AddComponent<eng::RectTransform>();
+    areaRect->sizeDelta = {spacing, spacing};
+    auto* areaImage = area->AddComponent<eng::Image>();
+    areaImage->color = eng::Color(1, 1, 1, 0);
+    areaImage->raycastTarget = true;
+    auto* button = object->AddComponent<eng::Button>();
+    eng::Handle<eng::PagedSnapView> view = strip;
+    button->AddListener([view, i] {
+      if (eng::PagedSnapView* v = view.Get(); v && v->IsInteractable()) v->GlideToPage(i);
+    });
   }
 }
 

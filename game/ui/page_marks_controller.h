@@ -1,6 +1,7 @@
 #pragma once
 // A row of page marks under a paged strip: one mark a page, the current one larger and lit.
-// The marks are made when the strip knows its pages and follow it as it moves.
+// The marks are made when the strip knows its pages and follow it as it moves. A click on a mark
+// glides the strip to its page (not while the game moves the strip itself).
 #include <vector>
 
 #include "engine/render/sprite.h"

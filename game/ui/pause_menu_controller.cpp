@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/engine.h"
+#include "engine/input/input.h"
 #include "engine/scene/reflection.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -97,10 +98,17 @@ void PauseMenuController::ClosePauseMenu() {
   NotificationCenter::getI().postNotification(Constants::LEVEL_RESUME_NOTIFY, &gameObject());
 }
 
-void PauseMenuController::ResetLevel() {
-  if (!_canInteract) return;
+void PauseMenuController::Update() {
+  PanelBase::Update();
+  if (eng::Input::GetPadButtonDown(eng::PadButton::Start) && isButtonsActive()) BackPuttonPressed();
+}
+
+void PauseMenuController::ResetLevel() { ResetWithEvent("Reset Level in pause"); }
+
+bool PauseMenuController::ResetWithEvent(const std::string& event) {
+  if (!_canInteract) return false;
   auto* level = dynamic_cast<LevelController*>(LevelControllerBase::Running());
-  if (!level || !LevelController::CanLeaveFor(level->ReplayDestination(), "replay")) return;
+  if (!level || !LevelController::CanLeaveFor(level->ReplayDestination(), "replay")) return false;
   _canInteract = false;
   PlayButtonClick();
   auto& prefs = Prefs();
@@ -108,9 +116,10 @@ void PauseMenuController::ResetLevel() {
                          ? "reset eliminator level " + std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY))
                          : "reset cannon level " + std::to_string(prefs.GetInt(Constants::CURRENT_ROOM_KEY)) + "-" +
                                std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_KEY));
-  platform::Analytics::Get().CustomEvent("Reset Level in pause", {{"level", what}});
+  platform::Analytics::Get().CustomEvent(event, {{"level", what}});
   level->ResetLevelHandler();
   eng::Destroy(this);
+  return true;
 }
 
 void PauseMenuController::BackToLevelSelector() {

@@ -1,6 +1,8 @@
 #pragma once
 // The panel a level opens when the player pauses: the level's number, the music and sound
 // switches, replay, back to the level list, and resume.
+#include <string>
+
 #include "engine/scene/handle.h"
 #include "game/ui/panel_base.h"
 
@@ -38,7 +40,11 @@ class PauseMenuController : public PanelBase {
   void BackPuttonPressed() override;
 
   void ClosePauseMenu();
+  // The back key, and a pad's Start (which paused the level) resumes it.
+  void Update() override;
   void ResetLevel();
+  // The replay, recorded under `event` (the R key's own event); false when it was refused.
+  bool ResetWithEvent(const std::string& event);
   void BackToLevelSelector();
   void MusicSwitch();
   void SoundSwitch();

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/reflection.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/paged_snap_view.h"
 #include "engine/ui/raycast_filter.h"
@@ -181,12 +182,31 @@ void RoomSelectorController::LateUpdate() {
   if (eng::Input::GetKeyDown(eng::Key::Escape) && GameManager::Instance().gameState == GameState::ROOM_SELECTOR &&
       inputEnabled())
     BackButtonPressed();
+  else if (view && !__selfMoving && inputEnabled() && !view->isDragging() && !_acted)
+    _Keys(*view);
 
   if (eng::SceneObject* button = buttonVideoBoss.Get()) {
     int room = _CurrentPage() + 1;
     bool passed = room <= GameManager::Instance().totalRoomsCount && ShownRoomState(room) == RoomState::PASSED;
     if (button->activeSelf() != passed) button->SetActive(passed);
   }
+}
+
+void RoomSelectorController::_Keys(eng::PagedSnapView& view) {
+  // The arrows (and a pad's shoulders, which stand for them) turn the pages.
+  int step = eng::Input::GetKeyDown(eng::Key::Left) ? -1 : eng::Input::GetKeyDown(eng::Key::Right) ? 1 : 0;
+  if (step != 0) {
+    view.GlideToPage(view.currentPage() + step);
+    return;
+  }
+  // Return or Space enters the room shown, as a tap on it would, unless the keys picked a button.
+  bool submit = eng::Input::GetKeyDown(eng::Key::Return) || eng::Input::GetKeyDown(eng::Key::Space);
+  if (!submit || view.isGliding() || !__canEnterARoom || eng::UiEventSystem::FocusedNow()) return;
+  eng::SceneObject* container = containerWithMonsters.Get();
+  int page = _CurrentPage();
+  if (container && page + 1 == static_cast<int>(container->transform().children().size())) return;
+  RoomState state = ShownRoomState(page + 1);
+  if (state == RoomState::OPENED || state == RoomState::PASSED) RoomPressed();
 }
 
 void RoomSelectorController::_CheckTouch(eng::Vec2 screen) {

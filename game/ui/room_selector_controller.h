@@ -60,6 +60,8 @@ class RoomSelectorController : public eng::Component, public RoomSelectorStatics
  private:
   void SetRoomState(eng::SceneObject& room, RoomState state, int roomNumber);
   void _CheckTouch(eng::Vec2 screen);
+  // Arrows turn the pages; Return or Space enters the room shown.
+  void _Keys(eng::PagedSnapView& view);
   void _SetInput(bool on);
   void _PlayChangingRoomSound();
   void _NextScreen();

@@ -353,20 +353,23 @@ void WinPanelController::NextLevelPressed() {
   eng::Destroy(this);
 }
 
-void WinPanelController::ResetPressed() {
+void WinPanelController::ResetPressed() { ResetWithEvent("Reset Level in win screen"); }
+
+bool WinPanelController::ResetWithEvent(const std::string& event) {
   LevelController* level = LevelController::levelController.Get();
-  if (!level || !canInteract || !level->CanLeaveFor(level->ReplayDestination(), "replay")) return;
+  if (!level || !canInteract || !level->CanLeaveFor(level->ReplayDestination(), "replay")) return false;
   canInteract = false;
   auto& prefs = Prefs();
   std::string what = level->eliminatorLevel
                          ? "reset eliminator level " + std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY))
                          : "reset cannon level " + std::to_string(prefs.GetInt(Constants::CURRENT_ROOM_KEY)) + "-" +
                                std::to_string(prefs.GetInt(Constants::CURRENT_LEVEL_KEY));
-  platform::Analytics::Get().CustomEvent("Reset Level in win screen", {{"level", what}});
+  platform::Analytics::Get().CustomEvent(event, {{"level", what}});
   PlayButtonClick();
   AchievementsController::Instance().CheckAchievements();
   level->ResetLevelHandlerFromWinScreen();
   eng::Destroy(this);
+  return true;
 }
 
 void WinPanelController::BackToTheLevelsPressed() {

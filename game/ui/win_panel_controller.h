@@ -67,6 +67,8 @@ class WinPanelController : public PanelBase {
   // Bound to the panel's buttons.
   void NextLevelPressed();
   void ResetPressed();
+  // The replay, recorded under `event` (the R key's own event); false when it was refused.
+  bool ResetWithEvent(const std::string& event);
   void BackToTheLevelsPressed();
   // Draws attention to "next" when this play improved the stored result.
   void ShakeNextButton();

@@ -92,6 +92,37 @@ void OptionsPanel::CheckBloodToggle(int stored) {
 TEST_F(OptionsPanel, TheBloodTogglesFirstChangeIsSilentWhenThePlayerMakesIt) { CheckBloodToggle(1); }
 TEST_F(OptionsPanel, TheBloodTogglesFirstChangeIsSilentWhenThePanelMakesIt) { CheckBloodToggle(0); }
 
+// The aim guide's switch: on for a new player, stored at once when turned, shown as stored when
+// the panel opens again; the keys and pad buttons are listed under it.
+TEST_F(OptionsPanel, TheAimGuideToggleIsOnForANewPlayerAndKeepsThePlayersChoice) {
+  ASSERT_NE(Open(), nullptr);
+  auto* aim = FindComponent<eng::Toggle>("AimGuideToggle");
+  ASSERT_NE(aim, nullptr);
+  EXPECT_TRUE(aim->isOn);
+  EXPECT_EQ(EventCount("Aim Guide Turn"), 0u) << "showing the setting is no turn";
+  size_t clicks = ClickSounds();
+  aim->SetIsOn(false);
+  EXPECT_EQ(prefs().GetInt("AimGuideToggle", 1), 0);
+  EXPECT_EQ(LastEvent("Aim Guide Turn")["state"], "off");
+  EXPECT_EQ(ClickSounds() - clicks, 1u);
+  EXPECT_EQ(prefs().GetString("ICLOUD_SAVES_KEY").find("AimGuideToggle"), std::string::npos)
+      << "a setting of this machine, not of the saved game";
+  for (const char* list : {"KeysList", "PadList"}) {
+    auto* text = FindComponent<eng::Text>(list);
+    ASSERT_NE(text, nullptr) << list;
+    EXPECT_EQ(text->text.rfind(list == std::string("KeysList") ? "Keys:" : "Pad:", 0), 0u) << text->text;
+  }
+
+  ASSERT_TRUE(Click("CloseButton"));
+  Seconds(1.5);
+  ASSERT_TRUE(Click("OptionsButton"));
+  Frames(2);
+  aim = FindComponent<eng::Toggle>("AimGuideToggle");
+  ASSERT_NE(aim, nullptr);
+  EXPECT_FALSE(aim->isOn) << "shown as stored";
+  EXPECT_EQ(EventCount("Aim Guide Turn"), 1u);
+}
+
 TEST_F(OptionsPanel, TheCloudSwitchTurnsSavingOffAndOnForASignedInPlayer) {
   gameService->signInResult = platform::SignInResult::Success;
   ASSERT_NE(Open(), nullptr);

@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/paged_snap_view.h"
 #include "engine/ui/raycast_filter.h"
@@ -117,6 +118,50 @@ TEST_F(RoomSelector, ATapOnAnOpenRoomEntersItOnceTheScreenIsReady) {
   EXPECT_EQ(prefs().GetInt("currentRoom"), 1);
   EXPECT_EQ(selector(), nullptr) << "the selector takes nothing more on its way out";
   ASSERT_TRUE(WaitForScene("_levelSelector"));
+}
+
+// The pages turn by the arrow keys, by a click on a page mark and by a quick short flick, not
+// only by a long or slow drag.
+TEST_F(RoomSelector, ArrowsPageMarksAndAQuickShortFlickTurnThePages) {
+  OpenRooms();
+  Seconds(0.5);
+  PressKey(eng::Key::Right);
+  EXPECT_EQ(strip()->currentPage(), 1);
+  Seconds(1);
+  PressKey(eng::Key::Left);
+  EXPECT_EQ(strip()->currentPage(), 0);
+  Seconds(1);
+
+  auto mark = eng::UiEventSystem::LocateElement("mark3");
+  ASSERT_TRUE(mark) << "the third page's mark is on screen";
+  ClickAt(*mark);
+  EXPECT_EQ(strip()->currentPage(), 2) << "a click on a mark goes to its page";
+  Seconds(1);
+  EXPECT_FALSE(strip()->isGliding());
+
+  // 90 px to the left in three frames, let go at once: a flick.
+  eng::Vec2 at = PictureCentre();
+  auto mouse = [&](eng::InputEvent::Type type, eng::Vec2 p) {
+    eng::InputEvent e{type};
+    e.position = p;
+    engine().InjectInput(e);
+  };
+  mouse(eng::InputEvent::MouseMove, at);
+  mouse(eng::InputEvent::MouseDown, at);
+  Frames(1);
+  for (int i = 1; i <= 3; ++i) {
+    mouse(eng::InputEvent::MouseMove, at - eng::Vec2{30.0f * static_cast<float>(i), 0});
+    Frames(1);
+  }
+  mouse(eng::InputEvent::MouseUp, at - eng::Vec2{90, 0});
+  Frames(1);
+  EXPECT_EQ(strip()->currentPage(), 3) << "the flick turns the page";
+  Seconds(1);
+  PressKey(eng::Key::Right);
+  EXPECT_EQ(strip()->currentPage(), 3) << "no page past the last";
+  PressKey(eng::Key::Return);
+  Frames(2);
+  EXPECT_EQ(EventCount("Open Level Pack"), 0u) << "the new-levels page is no room to enter";
 }
 
 TEST_F(RoomSelector, AfterAFinishedRoomItGlidesOnToTheNextWithAFanfare) {

@@ -117,3 +117,78 @@ TEST_F(InputTest, CameraConversionsRoundTripForCommonWindowShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+InputEvent Pad(InputEvent::Type type, PadButton b) {
+  InputEvent e{type};
+  e.padButton = b;
+  return e;
+}
+
+}  // namespace
+
+TEST_F(InputTest, PadButtonsHaveEdgesAndStandForTheKeysEveryScreenAnswers) {
+  struct Case {
+    PadButton button;
+    Key key;  // Unknown: the button stands for no key
+  };
+  const Case cases[] = {{PadButton::A, Key::Return},         {PadButton::B, Key::Escape},
+                        {PadButton::LeftShoulder, Key::Left}, {PadButton::RightShoulder, Key::Right},
+                        {PadButton::DPadDown, Key::Down},     {PadButton::Start, Key::Unknown}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(PadButtonName(c.button)));
+    Push(Pad(InputEvent::PadButtonDown, c.button));
+    Push(Pad(InputEvent::PadButtonUp, c.button));
+    Frames(1);
+    EXPECT_TRUE(Input::GetPadButtonDown(c.button));
+    EXPECT_TRUE(Input::GetPadButton(c.button));
+    if (c.key != Key::Unknown) {
+      EXPECT_TRUE(Input::GetKeyDown(c.key));
+    }
+    EXPECT_FALSE(Input::GetKeyDown(Key::Space)) << "no other key";
+    Frames(1);
+    EXPECT_TRUE(Input::GetPadButtonUp(c.button)) << "the release comes a frame later";
+    if (c.key != Key::Unknown) {
+      EXPECT_TRUE(Input::GetKeyUp(c.key));
+    }
+    Frames(1);
+    EXPECT_FALSE(Input::GetPadButton(c.button));
+    EXPECT_FALSE(Input::GetPadButtonUp(c.button));
+  }
+}
+
+TEST_F(InputTest, TheStickIsHeldUntilMovedAndThePadIsInUseUntilTheMouseClicks) {
+  EXPECT_FALSE(Input::padInUse());
+  InputEvent stick{InputEvent::PadStick};
+  stick.stick = {0.5f, -2};
+  Push(stick);
+  Frames(3);
+  EXPECT_EQ(Input::padStick(), (Vec2{0.5f, -1})) << "held, and kept inside the stick's range";
+  EXPECT_TRUE(Input::padInUse());
+  InputEvent click{InputEvent::MouseDown};
+  Push(click);
+  Frames(1);
+  EXPECT_FALSE(Input::padInUse());
+}
+
+TEST_F(InputTest, ScriptsDriveThePadsButtonsAndStick) {
+  engine().AddInputSource(ScriptedInput::FromJson(nlohmann::json::parse(R"([
+      {"t": 0.05, "type": "pad", "stick": [1, 0.25]},
+      {"t": 0.10, "type": "pad", "button": "A", "action": "down"},
+      {"t": 0.30, "type": "pad", "button": "A", "action": "up"},
+      {"t": 0.40, "type": "pad", "button": "Start"}])"), "script"));
+  bool aHeld = false, aReleased = false, started = false;
+  while (engine().time().realtime < 0.6) {
+    Frames(1);
+    aHeld |= Input::GetPadButton(PadButton::A);
+    aReleased |= Input::GetPadButtonUp(PadButton::A);
+    started |= Input::GetPadButtonDown(PadButton::Start);
+  }
+  EXPECT_EQ(Input::padStick(), (Vec2{1, 0.25f}));
+  EXPECT_TRUE(aHeld && aReleased && started);
+  EXPECT_FALSE(Input::GetPadButton(PadButton::Start)) << "a press lets go by itself";
+  for (const char* bad : {R"([{"t": 0, "type": "pad"}])", R"([{"t": 0, "type": "pad", "button": "Z"}])",
+                          R"([{"t": 0, "type": "pad", "stick": [1]}])"})
+    EXPECT_THROW(ScriptedInput::FromJson(nlohmann::json::parse(bad), "in.json"), std::runtime_error) << bad;
+}

@@ -93,4 +93,50 @@ TEST(SdlInput, WindowEventsBecomeEngineEvents) {
     EXPECT_EQ(eng::SdlInputSource::KeyFromSdl(c.sdl), c.key) << c.sdl;
 }
 
+TEST(SdlInput, AVirtualPadReachesTheGameThroughSdlsGameControllerLayer) {
+  eng::SdlInputSource source;
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "SDL has no game controller layer here";
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  std::vector<eng::InputEvent> out;
+  source.Poll(0, out);  // the pad is plugged in: the source opens it
+  SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(stick, nullptr) << "the source opened the pad";
+
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -16384);  // half up
+  out.clear();
+  source.Poll(0, out);
+  bool aDown = false;
+  eng::Vec2 last{};
+  for (const auto& e : out) {
+    aDown |= e.type == eng::InputEvent::PadButtonDown && e.padButton == eng::PadButton::A;
+    if (e.type == eng::InputEvent::PadStick) last = e.stick;
+  }
+  EXPECT_TRUE(aDown);
+  EXPECT_FLOAT_EQ(last.x, 1);
+  EXPECT_GT(last.y, 0.35f) << "up is up, past the dead zone";
+  EXPECT_LT(last.y, 0.5f);
+
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 2000);  // inside the dead zone: rest
+  out.clear();
+  source.Poll(0, out);
+  bool aUp = false;
+  for (const auto& e : out) {
+    aUp |= e.type == eng::InputEvent::PadButtonUp && e.padButton == eng::PadButton::A;
+    if (e.type == eng::InputEvent::PadStick) last = e.stick;
+  }
+  EXPECT_TRUE(aUp);
+  EXPECT_EQ(last.x, 0);
+  SDL_JoystickDetachVirtual(index);
+}
+
 }  // namespace

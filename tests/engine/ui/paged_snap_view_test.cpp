@@ -50,6 +50,8 @@ TEST_F(PagedView, ReleasesSnapToTheNearestPageOrTheNextOneOfASwipe) {
       {"a slow drag past half a page goes on", {1100, 360}, {300, 360}, 120, 2},
       {"a quick flick to the left turns one page on", {800, 360}, {650, 360}, 4, 2},
       {"a quick flick to the right turns one page back", {500, 360}, {650, 360}, 4, 0},
+      {"a short flick in one move, let go at once, turns a page", {700, 360}, {630, 360}, 1, 2},
+      {"a short flick over a few frames turns a page", {700, 360}, {640, 360}, 6, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +63,18 @@ TEST_F(PagedView, ReleasesSnapToTheNearestPageOrTheNextOneOfASwipe) {
     EXPECT_FALSE(view_->isGliding());
     EXPECT_FLOAT_EQ(X(), -1280.0f * c.page);
   }
+  // The whole flick between two frames: the pointer moves and lets go in the same frame.
+  view_->JumpToPage(1);
+  Press({700, 360});
+  engine().InjectInput({.type = eng::InputEvent::MouseMove, .position = {620, 360}});
+  engine().InjectInput({.type = eng::InputEvent::MouseUp, .position = {620, 360}});
+  Frames(1);
+  EXPECT_EQ(view_->currentPage(), 2);
+  Settle();
+  // A slow short drag is no flick, however it ends.
+  view_->JumpToPage(1);
+  Drag({700, 360}, {640, 360}, 30);
+  EXPECT_EQ(view_->currentPage(), 1);
   // The flick at the first page has nowhere to go.
   view_->JumpToPage(0);
   Drag({500, 360}, {650, 360}, 4);
@@ -98,7 +112,7 @@ TEST_F(PagedView, AButtonOnAPageLosesItsClickWhenThePressBecomesADrag) {
   Click({640, 360});
   EXPECT_EQ(clicks_, std::vector<std::string>{"enter"});
   clicks_.clear();
-  Drag({640, 360}, {560, 360}, 10);
+  Drag({640, 360}, {560, 360}, 40);  // slowly: a quick one would be a flick and turn the page
   EXPECT_TRUE(clicks_.empty());
   Settle();
   EXPECT_EQ(view_->currentPage(), 1);
