@@ -6,6 +6,7 @@
 
 #include "support/engine_fixture.h"
 #include "tools/assets/art_sources.h"
+#include "tools/assets/atlas.h"
 #include "tools/assets/opaque_rect.h"
 #include "tools/assets/sprite_packer.h"
 #include "tools/assets/svg_render.h"
@@ -145,6 +146,34 @@ TEST(SpritePacker, NeverOverlapsAndKeepsToTheSheetLimit) {
   std::string error;
   EXPECT_FALSE(tools::PackRects({{1025, 10}}, limit, out, &error));
   EXPECT_NE(error.find("does not fit"), std::string::npos);
+}
+
+TEST(SpriteSheets, SpritesPastTheTenthSheetFailTheBuildByName) {
+  // One 16 px sprite fills a 16 px sheet, so eleven sprites would need an eleventh sheet, which
+  // the game never reads.
+  std::vector<tools::SpriteImage> images;
+  for (int i = 0; i < 11; ++i) images.push_back({"s_" + std::to_string(10 + i), tools::Image(16, 16)});
+  std::vector<const tools::SpriteImage*> all;
+  for (const auto& im : images) all.push_back(&im);
+  testing_support::TempDir dir;
+  std::vector<std::string> written;
+  tools::BuildLog log;
+  EXPECT_FALSE(tools::WriteAtlases("atlasHD", 200, all, dir.path(), written, log, 16));
+  ASSERT_EQ(log.errors().size(), 1u);
+  const std::string error = log.errors()[0];
+  EXPECT_NE(error.find("would go on sheet 10"), std::string::npos) << error;
+  bool named = false;
+  for (const auto& im : images) named |= error.find("sprite \"" + im.name + "\" (and 0 more)") != std::string::npos;
+  EXPECT_TRUE(named) << error;
+  EXPECT_TRUE(written.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "atlasHD-0.png")) << "no sheet of a failed build";
+
+  // Ten fill the ten sheets the game reads.
+  all.pop_back();
+  tools::BuildLog fine;
+  EXPECT_TRUE(tools::WriteAtlases("atlasHD", 200, all, dir.path(), written, fine, 16));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "atlasHD-9.json"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "atlasHD-10.json"));
 }
 
 }  // namespace
