@@ -4,10 +4,10 @@
 // the engine (a whole headless frame: physics with its transform sync and contact calls, Update,
 // then the world's draw list and its triangles) is paired with the bare Box2D step of the same
 // pile: a copy of the engine's Box2D world made as the drop begins, without the engine's listener
-// and filter. The two are interleaved step by step, in turns.
+// and filter. The two are interleaved step by step, in turns, and timed on the thread's own
+// clock (time spent running, not waiting for a core on a shared machine).
 // Counters: ratio (engine frame over bare step) and engine_ns_per_body (the engine's time beyond
 // the bare step, per body and frame). Targets at every size: ratio 1.2, under 150 ns a body.
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -16,6 +16,7 @@
 #include <box2d/box2d.h>
 
 #include "bench/bare_world_copy.h"
+#include "bench/thread_clock.h"
 #include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kSteps = 240;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kSide = 0.5f, kGap = 0.58f;
@@ -123,10 +123,10 @@ void BM_Growth(benchmark::State& state) {
       // Turn about, so that neither always runs on caches the other warmed.
       for (int k = 0; k < 2; ++k) {
         bool engineTurn = (k == 0) == (s % 2 == 0);
-        auto t0 = Clock::now();
+        double t0 = bench_support::ThreadSeconds();
         if (engineTurn) world->Frame();
         else bare->Step(kDt, 8, 3);
-        double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+        double spent = bench_support::ThreadSeconds() - t0;
         (engineTurn ? e : b) += spent;
       }
     }
