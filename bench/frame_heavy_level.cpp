@@ -8,24 +8,24 @@
 //   .../aim_guide:1      the same with the aim guide showing (a pad's A held once the bombs are out).
 // Each measured frame is paired with the bare step of the same world: a copy of the Box2D world
 // as the frame finds it, without the engine's listener and filter, stepped once to find its
-// contacts and then timed over one step, just before the frame itself.
+// contacts and then timed over one step, just before the frame itself. Both are timed on the
+// thread's own clock, so a shared machine's waits for a core stay out of the ratio.
 // Counters: bare_us the bare step, frame_us the frame, ratio the one over the other (target: 1.4;
 // the goal beyond: 1.25); box2dStep_us Box2D's own timing of the engine's step (the engine's
 // contact callbacks inside it); bodies the live bodies. Target: a frame within 1 ms.
 #include <box2d/box2d.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "bench/bare_world_copy.h"
 #include "bench/heavy_level_play.h"
+#include "bench/thread_clock.h"
 #include "engine/physics/physics_world.h"
 
 namespace {
 
 using bench_support::HeavyLevelPlay;
-using Clock = std::chrono::steady_clock;
 
 void BM_HeavyLevelFrame(benchmark::State& state) {
   const bool aimHeld = state.range(0) != 0;
@@ -53,15 +53,15 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     {
       auto bare = bench_support::CopyWorld(physics->box2d());
       bare->Step(eng::TimeState::kFixedDeltaTime, velocity, position);
-      auto t0 = Clock::now();
+      double t0 = bench_support::ThreadSeconds();
       bare->Step(eng::TimeState::kFixedDeltaTime, velocity, position);
-      bareMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      bareMs += (bench_support::ThreadSeconds() - t0) * 1000;
     }
     state.ResumeTiming();
-    auto t0 = Clock::now();
+    double t0 = bench_support::ThreadSeconds();
     play->Frame();
     play->DrawWorld(list, batch);
-    frameMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    frameMs += (bench_support::ThreadSeconds() - t0) * 1000;
     benchmark::DoNotOptimize(batch.triangles());
     stepMs += physics->box2d().GetProfile().step;
     bodies += static_cast<double>(physics->bodyCount());

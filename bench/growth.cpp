@@ -3,10 +3,11 @@
 // with its rigid body, its shape, a sprite and a component that hears its contacts. Each step of
 // the engine (a whole headless frame: physics with its transform sync and contact calls, Update,
 // then the world's draw list and its triangles) is paired with the bare Box2D step of the same
-// pile built directly in Box2D, the two interleaved step by step, in turns.
+// pile: a copy of the engine's Box2D world made as the drop begins, without the engine's listener
+// and filter. The two are interleaved step by step, in turns, and timed on the thread's own
+// clock (time spent running, not waiting for a core on a shared machine).
 // Counters: ratio (engine frame over bare step) and engine_ns_per_body (the engine's time beyond
 // the bare step, per body and frame). Targets at every size: ratio 1.2, under 150 ns a body.
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include "bench/bare_world_copy.h"
+#include "bench/thread_clock.h"
 #include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
@@ -27,7 +30,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kSteps = 240;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kSide = 0.5f, kGap = 0.58f;
@@ -48,36 +50,6 @@ Placement Place(int i, int columns) {
 }
 
 float GroundHalfWidth(int columns) { return 0.5f * kGap * static_cast<float>(columns) + 2; }
-
-std::unique_ptr<b2World> BareWorld(int n) {
-  const int columns = Columns(n);
-  auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
-  b2BodyDef gd;
-  b2Body* ground = world->CreateBody(&gd);
-  b2PolygonShape floor;
-  floor.SetAsBox(GroundHalfWidth(columns), 0.5f);
-  b2FixtureDef gf;
-  gf.shape = &floor;
-  gf.friction = 0.4f;
-  ground->CreateFixture(&gf);
-  for (int i = 0; i < n; ++i) {
-    Placement p = Place(i, columns);
-    b2BodyDef bd;
-    bd.type = b2_dynamicBody;
-    bd.position.Set(p.x, p.y);
-    b2Body* b = world->CreateBody(&bd);
-    b2PolygonShape box;
-    box.SetAsBox(kSide / 2, kSide / 2);
-    b2CircleShape ball;
-    ball.m_radius = kSide / 2;
-    b2FixtureDef fd;
-    fd.shape = p.box ? static_cast<b2Shape*>(&box) : static_cast<b2Shape*>(&ball);
-    fd.density = 1;
-    fd.friction = 0.4f;
-    b->CreateFixture(&fd);
-  }
-  return world;
-}
 
 // Hears its body's contacts, as game code does.
 class Hits : public eng::Component {
@@ -141,18 +113,20 @@ void BM_Growth(benchmark::State& state) {
   long steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto bare = BareWorld(n);
     auto world = std::make_unique<EngineWorld>(n);
+    auto bare = bench_support::CopyWorld(eng::PhysicsWorld::Find(world->engine)->box2d());
+    bare->Step(kDt, 8, 3);  // the copy starts without contacts: let it find them, untimed
+    world->Frame();          // and keep the engine's world on the same step
     state.ResumeTiming();
     double e = 0, b = 0;
     for (int s = 0; s < kSteps; ++s) {
       // Turn about, so that neither always runs on caches the other warmed.
       for (int k = 0; k < 2; ++k) {
         bool engineTurn = (k == 0) == (s % 2 == 0);
-        auto t0 = Clock::now();
+        double t0 = bench_support::ThreadSeconds();
         if (engineTurn) world->Frame();
         else bare->Step(kDt, 8, 3);
-        double spent = std::chrono::duration<double>(Clock::now() - t0).count();
+        double spent = bench_support::ThreadSeconds() - t0;
         (engineTurn ? e : b) += spent;
       }
     }

@@ -24,6 +24,7 @@ WorldDrawable::~WorldDrawable() { HideFromWorld(); }
 void WorldDrawable::ShowInWorld() {
   if (index_ != kHidden) return;
   component_ = &drawableComponent();
+  creation_ = component_->gameObject().creationOrder();
   auto& shown = Registry();
   index_ = shown.size();
   shown.push_back(this);
@@ -94,7 +95,7 @@ void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
     }
     uint64_t rank = static_cast<uint32_t>(d->SortingRank(project));
     uint64_t order = static_cast<uint32_t>(d->drawSortingOrder()) ^ 0x80000000u;
-    items_.push_back({(rank << 32) | order, c.gameObject().creationOrder(), d->drawSerial(), d, bounds});
+    items_.push_back({(rank << 32) | order, d->creation_, d->serial_, d, bounds});
   }
   SortDrawItems(items_);
   // The shown list takes this frame's drawing order (those not drawn after, as they were), for

@@ -69,6 +69,7 @@ class WorldDrawable {
   static constexpr size_t kHidden = ~size_t{0};
   size_t index_ = kHidden;
   const Component* component_ = nullptr;  // drawableComponent(), kept while shown
+  uint64_t creation_ = 0;                 // its object's creation order, which never changes
   uint64_t serial_ = 0;
   const ProjectSettings* rankProject_ = nullptr;
   std::string rankName_;

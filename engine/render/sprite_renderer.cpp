@@ -54,6 +54,7 @@ const SpriteRenderer::Quad& SpriteRenderer::CurrentQuad() const {
     quad_.flipX = flipX;
     quad_.flipY = flipY;
     quad_.texture = sprite->texture.get();
+    quad_.worldVersion = 0;
     SpriteQuad(*sprite, flipX, flipY, quad_.local, quad_.uv);
     const SpriteOpaque& o = sprite->opaque;
     quad_.s0 = quad_.s1 = quad_.t0 = quad_.t1 = 0;
@@ -70,13 +71,22 @@ const SpriteRenderer::Quad& SpriteRenderer::CurrentQuad() const {
   return quad_;
 }
 
+const SpriteRenderer::Quad& SpriteRenderer::PlacedQuad() const {
+  const Quad& q = CurrentQuad();
+  const Transform& t = transform();
+  if (q.worldVersion != 0 && q.worldVersion == t.worldVersion()) return q;
+  quad_.toWorld = t.localToWorld();
+  for (int i = 0; i < 4; ++i) quad_.world[i] = quad_.toWorld.Apply(quad_.local[i]);
+  quad_.worldVersion = t.worldVersion();  // read after localToWorld(), which cleans but never bumps it
+  return quad_;
+}
+
 bool SpriteRenderer::Unfaded() const { return color.a >= 1.0f - 0.5f / 255.0f; }
 
 bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
   if (!sprite) return false;
-  const Quad& q = CurrentQuad();
-  const Affine2& m = transform().localToWorld();
-  for (int i = 0; i < 4; ++i) out[i] = m.Apply(q.local[i]);
+  const Quad& q = PlacedQuad();
+  for (int i = 0; i < 4; ++i) out[i] = q.world[i];
   return true;
 }
 
@@ -121,6 +131,11 @@ void ClipUpright(const Vec2 world[4], const Rect& clip, Part& part) {
 void EmitPart(GeometryBatch& batch, Texture* texture, const Vec2 screen[4], const Vec2 uv[4], const Part& p,
               const Color& color, bool opaque) {
   if (p.empty()) return;
+  if (p.s0 == 0 && p.t0 == 0 && p.s1 == 1 && p.t1 == 1) {
+    // The whole sprite, as most are: its own corners, exactly.
+    batch.Quad(texture, screen, uv, color, opaque);
+    return;
+  }
   const Vec2 pos[4] = {Bilerp(screen, p.s0, p.t0), Bilerp(screen, p.s1, p.t0), Bilerp(screen, p.s1, p.t1),
                        Bilerp(screen, p.s0, p.t1)};
   const Vec2 tex[4] = {Bilerp(uv, p.s0, p.t0), Bilerp(uv, p.s1, p.t0), Bilerp(uv, p.s1, p.t1), Bilerp(uv, p.s0, p.t1)};
@@ -131,40 +146,32 @@ void EmitPart(GeometryBatch& batch, Texture* texture, const Vec2 screen[4], cons
 
 bool SpriteRenderer::OpaqueBounds(Rect& out) {
   if (!sprite || !Unfaded()) return false;
-  const Quad& q = CurrentQuad();
+  const Quad& q = PlacedQuad();
   if (!q.texture || q.s1 <= q.s0 || q.t1 <= q.t0) return false;
-  const Affine2& m = transform().localToWorld();
-  if (!Upright(m)) return false;
-  Vec2 world[4];
-  for (int i = 0; i < 4; ++i) world[i] = m.Apply(q.local[i]);
-  const Vec2 c[2] = {Bilerp(world, q.s0, q.t0), Bilerp(world, q.s1, q.t1)};
+  if (!Upright(q.toWorld)) return false;
+  const Vec2 c[2] = {Bilerp(q.world, q.s0, q.t0), Bilerp(q.world, q.s1, q.t1)};
   out = Rect::Bounding(c, 2);
   return true;
 }
 
 bool SpriteRenderer::DrawBounds(Rect& out) {
   if (!sprite || color.a < kUnseenAlpha) return false;
-  const Quad& q = CurrentQuad();
+  const Quad& q = PlacedQuad();
   if (!q.texture) return false;
-  const Affine2& m = transform().localToWorld();
-  Vec2 c[4];
-  for (int i = 0; i < 4; ++i) c[i] = m.Apply(q.local[i]);
-  out = Rect::Bounding(c, 4);
+  out = Rect::Bounding(q.world, 4);
   return true;
 }
 
 void SpriteRenderer::Draw(WorldDrawContext& ctx) {
   if (!sprite || color.a < kUnseenAlpha) return;
-  const Quad& q = CurrentQuad();
+  const Quad& q = PlacedQuad();
   if (!q.texture) return;
-  const Affine2& m = transform().localToWorld();
-  Vec2 world[4], screen[4];
-  for (int i = 0; i < 4; ++i) world[i] = m.Apply(q.local[i]);
+  Vec2 screen[4];
   Part whole{0, 0, 1, 1};
   // An upright sprite draws only the part still seen; a turned one draws whole (rare and small).
-  if (Upright(m)) ClipUpright(world, ctx.clip, whole);
+  if (Upright(q.toWorld)) ClipUpright(q.world, ctx.clip, whole);
   if (whole.empty()) return;
-  for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(world[i]);
+  for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(q.world[i]);
   Part opaque{std::max(whole.s0, q.s0), std::max(whole.t0, q.t0), std::min(whole.s1, q.s1), std::min(whole.t1, q.t1)};
   if (opaque.empty() || !Unfaded()) {
     EmitPart(ctx.batch, q.texture, screen, q.uv, whole, color, false);

@@ -46,8 +46,16 @@ class SpriteRenderer : public Component, public WorldDrawable {
     // The sprite's opaque part in picture fractions (s across from the left, t up from the
     // bottom); s0 >= s1 when it has none.
     float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    // The corners in world units and the placement they were worked out under (0: not yet):
+    // most sprites do not move from one frame to the next, and bounds, cover and drawing all
+    // ask for them.
+    uint32_t worldVersion = 0;
+    Affine2 toWorld;
+    Vec2 world[4];
   };
   const Quad& CurrentQuad() const;
+  // CurrentQuad() with its world corners up to date.
+  const Quad& PlacedQuad() const;
   bool Unfaded() const;
   mutable Quad quad_;
 };

@@ -81,19 +81,22 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, bool low16Bi
 
 std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path, bool low16Bit) {
   if (auto size = ReadPngSize(path)) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size->width, size->height, 32, kRgbaFormat);
-    if (!s) {
-      Log::Error("cannot make a ", size->width, "x", size->height, " picture for ", path.string(), ": ", SDL_GetError());
-      return nullptr;
-    }
     auto t = std::shared_ptr<Texture>(new Texture());
     t->width_ = size->width;
     t->height_ = size->height;
     t->low16Bit_ = low16Bit;
     t->path_ = path;
-    // Until it is joined the worker alone touches the surface and the error text.
-    t->worker_ = std::thread([t = t.get(), s, size = *size]() mutable {
+    // Until it is joined the worker alone touches the surface and the error text. It makes the
+    // surface itself: SDL clears a new surface, and clearing a whole sheet (64 MiB) on the main
+    // thread held the start of the game and of every level.
+    t->worker_ = std::thread([t = t.get(), size = *size]() mutable {
       YieldToTheMainThread();
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, kRgbaFormat);
+      if (!s) {
+        t->decodeError_ = "no memory for a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                          " picture: " + SDL_GetError();
+        return;
+      }
       t->decodeError_ = DecodePngRgba(t->path_, size, static_cast<uint8_t*>(s->pixels), s->pitch, t->stop_);
       if (t->decodeError_.empty() && t->low16Bit_) {
         // The log belongs to the main thread: a failure here is told when the pixels are awaited.

@@ -13,6 +13,7 @@ void Transform::MarkDirty() {
   // (An object moved twice in a frame walks its subtree once.)
   if (dirty_) return;
   dirty_ = true;
+  ++worldVersion_;
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -58,6 +59,9 @@ const Affine2& Transform::localToWorld() const {
 }
 
 Vec3 Transform::position() const {
+  // A root's world position is its local one: no need to build its matrix (with a sine and a
+  // cosine) just to read it back.
+  if (!parent_) return localPosition_;
   const Affine2& m = localToWorld();
   return {m.tx, m.ty, worldZ_};
 }

@@ -63,6 +63,9 @@ class Transform {
   // Bumped on every change of this transform's own local values, so that systems mirroring it
   // (a rigid body) can tell when game code moved it.
   uint32_t changeCount() const { return changeCount_; }
+  // Bumped whenever the world placement may have changed (here or above): what was worked out
+  // from localToWorld() under one number still holds while the number stays.
+  uint32_t worldVersion() const { return worldVersion_; }
 
  private:
   friend class SceneObject;
@@ -80,6 +83,7 @@ class Transform {
   mutable float worldZ_ = 0;
   mutable bool dirty_ = true;
   uint32_t changeCount_ = 0;
+  uint32_t worldVersion_ = 1;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // Sprites drawn by the software renderer, checked on the pixels of the frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,37 @@ TEST_F(SpriteDrawing, ChildIsDrawnWhereItsWorldTransformSays) {
   Grab();
   EXPECT_EQ(WorldPixel({-2.5f, -2}), kBlack);
   EXPECT_EQ(WorldPixel({-3.5f, -2}), kRed);
+}
+
+// Sprites keep their world corners from frame to frame; every kind of move must still show.
+TEST_F(SpriteDrawing, FollowsEveryMoveAfterBeingDrawn) {
+  MakeCamera();
+  eng::SceneObject* grand = eng::SceneObject::Create("grand");
+  eng::SceneObject* parent = eng::SceneObject::Create("parent", grand);
+  auto* s = MakeSprite("blue", {0, 0}, "Default", 0, parent);
+  struct Step {
+    const char* what;
+    std::function<void()> move;
+    Vec2 seen, gone;
+  };
+  const Step steps[] = {
+      {"its own position", [&] { s->transform().SetLocalPosition({1, 0, 0}); }, {1, 0}, {0, 0}},
+      {"its parent's position", [&] { parent->transform().SetLocalPosition({0, 2, 0}); }, {1, 2}, {1, 0}},
+      {"a grandparent's turn", [&] { grand->transform().SetLocalRotation(90); }, {-2, 1}, {1, 2}},
+      {"a grandparent's scale", [&] { grand->transform().SetLocalScale({2, 2, 1}); }, {-4, 2}, {-2, 1}},
+      {"a new parent", [&] { s->transform().SetParent(nullptr, false); }, {1, 0}, {-4, 2}},
+      {"a new picture", [&] { s->sprite = eng::SpriteLibrary::Get().Find("leftPivot"); }, {1.5f, 0}, {0.7f, 0}},
+  };
+  Grab();
+  EXPECT_EQ(WorldPixel({0, 0}), kBlue);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.move();
+    Grab();
+    Rgb seen = WorldPixel(step.seen);
+    EXPECT_NE(seen, kBlack);
+    EXPECT_EQ(WorldPixel(step.gone), kBlack);
+  }
 }
 
 TEST_F(SpriteDrawing, ColourTintsIncludingAlpha) {
