@@ -16,7 +16,8 @@ class MeteorController : public MovieClipBase {
  public:
   static constexpr const char* kSequence = "onlyOneAnimation";
   static constexpr const char* kFlyingTween = "meteoritFlyingTween";
-  static constexpr int kMeteorOrder = 100;
+  // Behind the landscape (drawn from -200), in front of the sky.
+  static constexpr int kMeteorOrder = -260;
 
   // ---- Set in the scene ---------------------------------------------------------------------
   eng::Handle<eng::SceneObject> corePosition;  // the head
