@@ -3,6 +3,7 @@
 // and for tools that start the game more than once in one process. Callers add what else they
 // own (platform services, interface statics).
 #include "game/animation/animations_storage.h"
+#include "game/boss/boss_controller.h"
 #include "game/core/constants.h"
 #include "game/core/game_manager.h"
 #include "game/core/init_game.h"
@@ -11,6 +12,7 @@
 #include "game/core/scene_relay_controller.h"
 #include "game/core/screen_links.h"
 #include "game/services/achievements_controller.h"
+#include "game/level/boss_level_links.h"
 #include "game/services/localization.h"
 
 namespace game {
@@ -26,6 +28,9 @@ inline void ResetGameCoreForTests() {
   Localization::ResetForTests();
   AchievementsController::ResetForTests();
   AnimationsStorage::Reset();
+  BossLevelControllerBase::bossLevelController.Reset();
+  MeteorsCreatorControllerBase::Instance.Reset();
+  BossController::oldAnimationNum = 0;
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@ class BossLevelControllerBase : public eng::Component {
   static inline eng::Handle<BossLevelControllerBase> bossLevelController;
 
   int bossLives = 100;  // current lives; the scene value is the starting value
+  int _initLives = 100;  // lives at the start of the fight (the health bar is full at these)
 
   // The fight begins (the level's start countdown is over).
   virtual void StartBoss() = 0;

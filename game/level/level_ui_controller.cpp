@@ -1,5 +1,6 @@
 #include "game/level/level_ui_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -127,7 +128,10 @@ void LevelUIController::UpdateLivesofBoss() {
     fill->transform().SetLocalScale({0, 0, 0});
     return;
   }
-  fill->transform().SetLocalScale({static_cast<float>(boss->bossLives) / 100.0f, 1, 1});
+  // Full at the starting lives: a recovery's last step may pass them, a boss may start above or
+  // below 100, and the bar never grows past its frame.
+  float full = static_cast<float>(std::max(1, boss->_initLives));
+  fill->transform().SetLocalScale({std::min(1.0f, static_cast<float>(boss->bossLives) / full), 1, 1});
   if (eng::RectTransform* frame = healthBarParent.Get()) {
     eng::TweenOptions o;
     o.time = kHitShakeSeconds;

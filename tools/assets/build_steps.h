@@ -46,4 +46,8 @@ void PrepareAudio(BuildContext& ctx, std::vector<BuildJob>& jobs);
 // Clips: samples every animation source and checks it against the art.
 void BuildClips(BuildContext& ctx, const ArtState& art);
 
+// Films: plays each film's scene on the content built so far and encodes it with its sound
+// track (needs the sheets, clips, sounds, music and data files in place).
+void BuildFilms(BuildContext& ctx);
+
 }  // namespace tools

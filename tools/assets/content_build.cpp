@@ -29,6 +29,7 @@ BuildSummary BuildContent(const BuildOptions& options) {
 
   BuildSummary summary;
   summary.copied = CopyDataFiles(options.source, options.out);
+  BuildFilms(ctx);
   summary.removed = ctx.manifest.RemoveStale();
   std::string err;
   if (!ctx.manifest.Save(&err)) ctx.log.Error(err);

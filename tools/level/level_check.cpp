@@ -23,6 +23,7 @@
 #include "game/level/level_controller.h"
 #include "game/level/monstr_controller.h"
 #include "tools/level/body_type_check.h"
+#include "tools/level/boss_check.h"
 #include "tools/level/level_run.h"
 #include "tools/level/level_solution.h"
 
@@ -99,7 +100,9 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
   }
   if (!level->eliminatorLevel && !level->_cannonScript)
     r.warnings.push_back("no cannon (an object tagged \"Cannon\" with a CannonController)");
-  if (level->totalMonstersOnTheLevel <= 0) r.errors.push_back("no monsters: the level can never be won");
+  // A boss level is won by its boss, not by its monsters.
+  if (level->bossLevel) CheckBossLevel(world, r.errors, r.warnings, r.counts);
+  else if (level->totalMonstersOnTheLevel <= 0) r.errors.push_back("no monsters: the level can never be won");
   if (level->winPanelTemplate.empty()) r.warnings.push_back("no winPanelTemplate: the win shows no panel");
   if (level->levelUITemplate.empty()) r.warnings.push_back("no levelUITemplate: the level has no HUD");
 

@@ -3,7 +3,8 @@
 // what a designer must fix (errors), what looks wrong (warnings) and what the level holds.
 //
 // Errors: the scene does not load or has no level controller, error lines in the log, a level
-// that can never be won (no monsters), a monster that dies before the player has shot.
+// that can never be won (no monsters; in a boss level no boss, or boss clips too short for the
+// frames its fight waits on), a monster that dies before the player has shot.
 // Warnings: what the sunrise needs and cannot find (night and day layers, the two skies, the
 // moon, the sun, their end points), a missing cannon (unless an eliminator level), objects whose
 // behaviour needs a tag they lack, thresholds out of order, a stored solution the thresholds do

@@ -7,6 +7,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/engine.h"
+#include "game/boss/boss_level_controller.h"
 #include "game/level/cannon_ball_controller.h"
 #include "game/level/cannon_controller.h"
 #include "game/level/explosion_controller.h"
@@ -96,6 +97,12 @@ bool RestingApartFromBlasts(LevelSession& s) {
     if (rb->IsAwake()) return false;
   }
   return true;
+}
+
+// A boss hit for the last time dies slowly: its win comes seconds later, with the level at rest.
+bool BossDying() {
+  auto* boss = dynamic_cast<game::BossLevelController*>(game::BossLevelControllerBase::bossLevelController.Get());
+  return boss && boss->state() == game::BossStates::DYING;
 }
 
 struct MonsterMark {
@@ -242,7 +249,7 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
 
     if (wonAt < 0 && !busy && now - lastRelease >= minGap) {
       const bool noMoreShots = next >= shots.size() || (tutorial && !HandsLeft(s));
-      if (noMoreShots && (resting || waitedLongEnough)) break;
+      if (noMoreShots && (resting || waitedLongEnough) && !BossDying()) break;
       // Shots fired at rest that can never be fired (no cannon, no hand coming) end the play too.
       if (!noMoreShots && shots[next].t < 0 && waitedLongEnough && resting && now >= firstAt) {
         bool canFire = tutorial ? s.currentHand() != nullptr || HandsLeft(s) : s.cannon() != nullptr;

@@ -14,6 +14,7 @@
 #include "engine/scene/engine.h"
 #include "game/level/cannon_controller.h"
 #include "game/level/level_controller.h"
+#include "tools/level/boss_autoplay.h"
 
 namespace tools::level {
 
@@ -138,6 +139,7 @@ Outcome OutcomeFromAnswer(const nlohmann::json& j) {
 struct Geometry {
   bool tutorial = false;
   bool hasCannon = false;
+  bool boss = false;
   double pivotX = 0, pivotY = 0;
   double barrel = 1;  // pivot to muzzle
   double k = 5;       // launch speed per unit of distance past the muzzle
@@ -152,7 +154,7 @@ Geometry Probe(LevelSession& booted, const LevelRef& level) {
         return ChildFn([&](LevelSession& s) -> nlohmann::json {
           std::string error;
           if (!s.StartLevel(level, &error)) return {{"error", error}};
-          nlohmann::json j = {{"tutorial", s.tutorial()}};
+          nlohmann::json j = {{"tutorial", s.tutorial()}, {"boss", s.level() && s.level()->bossLevel}};
           // The cannon settles its barrel and its control in the first frames.
           for (int i = 0; i < 30; ++i) s.Frame();
           if (game::CannonController* c = s.cannon()) {
@@ -174,6 +176,7 @@ Geometry Probe(LevelSession& booted, const LevelRef& level) {
     return g;
   }
   g.tutorial = a.value("tutorial", false);
+  g.boss = a.value("boss", false);
   if (a.contains("cannon")) {
     g.hasCannon = true;
     g.pivotX = a["cannon"]["pivot"][0];
@@ -260,6 +263,26 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
     result.winningTries = result.best.won ? 1 : 0;
     if (!result.best.error.empty()) result.error = result.best.error;
     say(level.Name() + ": tutorial, " + std::to_string(result.best.shots.size()) + " taps, " +
+        (result.best.won ? "won" : "not won"));
+    return result;
+  }
+  if (g.boss && g.hasCannon) {
+    // A boss is shot at as it shows itself: one play, its shots timed.
+    auto answers = ForkEach(
+        booted, 1,
+        [&](size_t) {
+          return ChildFn([&](LevelSession& s) -> nlohmann::json {
+            std::string why;
+            if (!s.StartLevel(level, &why)) return {{"error", why}};
+            return OutcomeAnswer(PlayBossFight(s, limits));
+          });
+        },
+        1);
+    result.best = OutcomeFromAnswer(answers[0]);
+    result.tries = 1;
+    result.winningTries = result.best.won ? 1 : 0;
+    if (!result.best.error.empty()) result.error = result.best.error;
+    say(level.Name() + ": boss fight, " + std::to_string(result.best.shots.size()) + " timed shots, " +
         (result.best.won ? "won" : "not won"));
     return result;
   }
