@@ -41,6 +41,7 @@ class OptionsPanelController : public PanelBase {
 
   void ValidateICloudButton();
   void ValidateBloodButton();
+  void ShowBloodLabel(bool red);
   void ValidateSoundMusicButtons();
 
  private:

@@ -109,6 +109,7 @@ TEST_F(Panels, TheQuestionCallsTheAskerBackAndSurvivesSceneChanges) {
   q.message = "Play on with it?";
   q.yesText = "Yes";
   q.noText = "No";
+  q.note = "No keeps this computer's progress";
   q.yesMethod = "iCloudMessageOk";
   q.noMethod = "iCloudMessageNo";
   q.target = &game::InitGame::Instance->gameObject();
@@ -121,6 +122,7 @@ TEST_F(Panels, TheQuestionCallsTheAskerBackAndSurvivesSceneChanges) {
   EXPECT_EQ(panel->messageText->text, "Play on with it?");
   EXPECT_EQ(panel->yesText->text, "Yes");
   EXPECT_EQ(panel->noText->text, "No");
+  EXPECT_EQ(panel->noteText->text, "No keeps this computer's progress");
 
   // Escape does not dismiss it, and a scene change does not take it away.
   PressEscape();
