@@ -109,7 +109,7 @@ std::vector<int> ChooseFaces(const std::vector<char32_t>& cps, const std::vector
     }
     size_t j = i;
     bool letters = false;
-    while (j < cps.size() && !IsSpace(cps[j])) letters = letters || IsLetter(cps[j++]);
+    for (; j < cps.size() && !IsSpace(cps[j]); ++j) letters = letters || IsLetter(cps[j]);
     words.push_back({i, j, FaceForAll(cps, i, j, faces), letters});
     i = j;
   }

@@ -9,7 +9,9 @@
 #include "engine/ui/text.h"
 #include "game/core/constants.h"
 #include "game/core/utils.h"
+#include "game/services/achievements_controller.h"
 #include "game/services/localization.h"
+#include "game/ui/achievement_banner.h"
 #include "game/ui/native_dialog_panel.h"
 #include "platform/dialog.h"
 
@@ -30,7 +32,7 @@ class TextsFit : public MenusTest, public testing::WithParamInterface<const char
   }
 
   // Every text on screen now that does not fit, with where it is and what it needs.
-  void ExpectAllFit(const std::string& screen) {
+  void ExpectAllFit(const std::string& screen, bool showsText = true) {
     int seen = 0;
     for (eng::Text* t : engine().world().FindObjectsOfType<eng::Text>()) {
       if (t->text.empty() || !t->enabled()) continue;
@@ -41,7 +43,7 @@ class TextsFit : public MenusTest, public testing::WithParamInterface<const char
                             << "\" is " << fit.width << " x " << fit.height << " at size " << fit.fontSize << " in "
                             << r.w << " x " << r.h;
     }
-    EXPECT_GT(seen, 0) << screen << " shows no text";
+    if (showsText) EXPECT_GT(seen, 0) << screen << " shows no text";
   }
 
   void ExpectPanelFits(const std::string& templatePath) {
@@ -53,11 +55,11 @@ class TextsFit : public MenusTest, public testing::WithParamInterface<const char
     Frames(1);
   }
 
-  void ExpectSceneFits(const std::string& scene) {
+  void ExpectSceneFits(const std::string& scene, bool showsText = true) {
     engine().scenes().LoadScene(scene);
     ASSERT_TRUE(WaitForScene(scene)) << scene;
     Seconds(1);
-    ExpectAllFit(scene);
+    ExpectAllFit(scene, showsText);
   }
 };
 
@@ -82,9 +84,20 @@ TEST_P(TextsFit, EveryScreenAndPanel) {
   game::NativeDialogPanel::Instance->No();
   Frames(2);
 
+  // The unlock banner, with every achievement's name in it.
+  const auto& all = game::AchievementsController::Instance().achievements;
+  ASSERT_FALSE(all.empty());
+  ASSERT_TRUE(game::AchievementBanner::Show(all[0].name, all[0].Param("icon")));
+  Seconds(0.5);
+  for (const auto& a : all) {
+    game::AchievementBanner::Instance->nameText->text = a.name;
+    ExpectAllFit("achievement banner");
+  }
+  Seconds(4);
+
   ExpectSceneFits(std::string(game::Constants::SCENE_ROOM_SELECTOR));
   ExpectSceneFits(std::string(game::Constants::SCENE_LEVEL_SELECTOR));
-  ExpectSceneFits("1-1");
+  ExpectSceneFits("1-1", false);  // a level's own screen may show no text at all
   ExpectPanelFits("ui/pauseMenu");
   ExpectPanelFits("ui/winPanel");
 }
