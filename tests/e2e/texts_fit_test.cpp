@@ -43,7 +43,9 @@ class TextsFit : public MenusTest, public testing::WithParamInterface<const char
                             << "\" is " << fit.width << " x " << fit.height << " at size " << fit.fontSize << " in "
                             << r.w << " x " << r.h;
     }
-    if (showsText) EXPECT_GT(seen, 0) << screen << " shows no text";
+    if (showsText) {
+      EXPECT_GT(seen, 0) << screen << " shows no text";
+    }
   }
 
   void ExpectPanelFits(const std::string& templatePath) {

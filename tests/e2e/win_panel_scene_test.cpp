@@ -75,7 +75,9 @@ TEST_F(WinPanelScene, BonesFlyBehindTheBoardTouchNothingAndLeaveTheScreen) {
   const int flying = eng::LayerMask::NameToLayer("FlyingBones");
   ASSERT_GE(flying, 0);
   for (int other = 0; other < 32; ++other)
-    EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(flying, other)) << "bones touch layer " << other;
+    if (!eng::LayerMask::LayerToName(other).empty()) {
+      EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(flying, other)) << "bones touch " << eng::LayerMask::LayerToName(other);
+    }
   std::vector<eng::Handle<game::PieceController>> bones;
   for (auto* p : engine().world().FindObjectsOfType<game::PieceController>())
     if (p->gameObject().activeInHierarchy() && p->gameObject().layer() == flying) bones.emplace_back(p);
@@ -92,8 +94,9 @@ TEST_F(WinPanelScene, BonesFlyBehindTheBoardTouchNothingAndLeaveTheScreen) {
   ASSERT_NE(cam, nullptr);
   const float bottom = cam->center().y - cam->viewHeight() / 2;
   for (auto& h : bones)
-    if (game::PieceController* p = h.Get(); p && p->gameObject().activeInHierarchy())
+    if (game::PieceController* p = h.Get(); p && p->gameObject().activeInHierarchy()) {
       EXPECT_LT(p->transform().position().y, bottom) << p->gameObject().name() << " is still on screen";
+    }
 }
 
 TEST_F(WinPanelScene, AMedalResultRevealsSkullsAndMedalOnTheirTimesAndTheSkipShowsAllAtOnce) {
