@@ -14,6 +14,7 @@ struct DialogRequest {
   std::string message;
   std::string yesText;
   std::string noText;
+  std::string note;       // a line under the answers saying what each does; may be empty
   std::string yesMethod;  // called on `target` when the player answers yes
   std::string noMethod;   // called on `target` when the player answers no
   eng::Handle<eng::SceneObject> target;

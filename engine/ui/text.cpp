@@ -19,7 +19,9 @@ TC_REGISTER_COMPONENT_BASE(Text, Graphic) {
       .Field("fontSize", &Text::fontSize)
       .Field("alignment", &Text::alignment)
       .Field("lineSpacing", &Text::lineSpacing)
-      .Field("wrap", &Text::wrap);
+      .Field("wrap", &Text::wrap)
+      .Field("bestFit", &Text::bestFit)
+      .Field("minFontSize", &Text::minFontSize);
 }
 
 namespace {
@@ -42,16 +44,39 @@ float Text::CanvasPixelsPerUnit() const {
   return k > 0 ? k : 1;
 }
 
-Text::Key Text::MakeKey(float ppu, float rectWidth) const {
+Text::Key Text::MakeKey(float ppu, float rectWidth, float rectHeight) const {
   Key k;
   k.text = text;
   k.font = font.name;
-  k.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * ppu)));
+  auto pixels = [&](float units) { return std::max(1, static_cast<int>(std::lround(units * ppu))); };
+  k.pixelSize = pixels(static_cast<float>(fontSize));
+  k.wrap = wrap;
   k.wrapWidth = wrap ? std::max(1, static_cast<int>(std::floor(rectWidth * ppu + 0.5f))) : 0;
+  k.fit = bestFit;
+  if (bestFit) {
+    k.minPixelSize = std::min(k.pixelSize, pixels(static_cast<float>(minFontSize)));
+    k.boxWidth = std::max(1, static_cast<int>(std::floor(rectWidth * ppu + 0.5f)));
+    // A pixel of slack keeps rounding of the canvas scale from shrinking a text that fits.
+    k.boxHeight = std::max(1, static_cast<int>(std::floor(rectHeight * ppu + 0.5f))) + 1;
+    k.boxWidth += 1;
+  }
   int a = static_cast<int>(alignment) % 3;
   k.align = a;
   k.lineSpacing = lineSpacing;
   return k;
+}
+
+FittedText Text::Layout(const Key& key) const {
+  auto facesAt = [&](int size) { return OpenFaces(key.font, size); };
+  if (key.fit)
+    return FitText(key.text, facesAt, key.boxWidth, key.boxHeight, key.pixelSize, key.minPixelSize, key.wrap, key.lineSpacing);
+  FittedText f;
+  f.pixelSize = key.pixelSize;
+  std::vector<TTF_Font*> faces = facesAt(key.pixelSize);
+  if (faces.empty()) return f;
+  f.layout = LayoutText(key.text, faces, key.wrapWidth, key.lineSpacing);
+  f.fits = true;
+  return f;
 }
 
 void Text::Refresh(const Key& key) {
@@ -60,10 +85,15 @@ void Text::Refresh(const Key& key) {
   haveKey_ = true;
   texture_.reset();
   pixelWidth_ = pixelHeight_ = 0;
+  drawnPixelSize_ = key.pixelSize;
+  fits_ = true;
   if (key.text.empty()) return;
-  std::vector<TTF_Font*> faces = OpenFaces(key.font, key.pixelSize);
+  FittedText fitted = Layout(key);
+  drawnPixelSize_ = fitted.pixelSize;
+  fits_ = fitted.fits;
+  std::vector<TTF_Font*> faces = OpenFaces(key.font, fitted.pixelSize);
   if (faces.empty()) return;
-  TextLayout layout = LayoutText(key.text, faces, key.wrapWidth, key.lineSpacing);
+  const TextLayout& layout = fitted.layout;
   pixelWidth_ = layout.width;
   pixelHeight_ = layout.height;
   if (SDL_Surface* s = RasterizeText(layout, faces, key.align)) {
@@ -74,10 +104,27 @@ void Text::Refresh(const Key& key) {
   }
 }
 
+Text::Fit Text::CurrentFit() {
+  float ppu = CanvasPixelsPerUnit();
+  Rect r = PlacementOf(gameObject()).rect;
+  Key k = MakeKey(ppu, r.w, r.h);
+  Fit out;
+  out.fontSize = static_cast<float>(fontSize);
+  out.fits = true;
+  if (text.empty()) return out;
+  FittedText f = Layout(k);
+  out.fontSize = static_cast<float>(f.pixelSize) / ppu;
+  out.width = static_cast<float>(f.layout.width) / ppu;
+  out.height = static_cast<float>(f.layout.height) / ppu;
+  // Without best fit a text must fit as it is; with it, the fitting decides.
+  out.fits = f.fits && out.width <= r.w + 1 / ppu + 0.01f && out.height <= r.h + 1 / ppu + 0.01f;
+  return out;
+}
+
 float Text::preferredHeight() {
   float ppu = CanvasPixelsPerUnit();
   Rect r = PlacementOf(gameObject()).rect;
-  Key k = MakeKey(ppu, r.w);
+  Key k = MakeKey(ppu, r.w, r.h);
   if (text.empty()) return 0;
   std::vector<TTF_Font*> faces = OpenFaces(k.font, k.pixelSize);
   if (faces.empty()) return 0;
@@ -86,7 +133,7 @@ float Text::preferredHeight() {
 
 float Text::preferredWidth() {
   float ppu = CanvasPixelsPerUnit();
-  Key k = MakeKey(ppu, 0);
+  Key k = MakeKey(ppu, 0, 0);
   if (text.empty()) return 0;
   std::vector<TTF_Font*> faces = OpenFaces(k.font, k.pixelSize);
   if (faces.empty()) return 0;
@@ -96,7 +143,7 @@ float Text::preferredWidth() {
 void Text::DrawUi(UiDrawContext& ctx, const UiNode& node) {
   Color c = drawColor();
   float ppu = ctx.pixelsPerUnit();
-  Refresh(MakeKey(ppu, node.rect.w));
+  Refresh(MakeKey(ppu, node.rect.w, node.rect.h));
   if (!texture_ || c.a <= 0) return;
   float w = static_cast<float>(pixelWidth_) / ppu, h = static_cast<float>(pixelHeight_) / ppu;
   const Rect& r = node.rect;

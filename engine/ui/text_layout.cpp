@@ -62,11 +62,94 @@ struct Glyph {
   int advance;
 };
 
-int FaceFor(char32_t cp, const std::vector<TTF_Font*>& faces, int previous) {
-  if (cp == ' ' || cp == '\t') return previous >= 0 ? previous : 0;
+bool IsSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r'; }
+
+// Letters of any script; digits, punctuation and symbols are not.
+bool IsLetter(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+  if (cp < 0xC0) return false;                    // Latin-1 signs
+  if (cp == 0xD7 || cp == 0xF7) return false;     // multiplication and division signs
+  if (cp >= 0x2000 && cp <= 0x2BFF) return false; // punctuation, currency, arrows, symbols
+  return true;
+}
+
+bool Provides(TTF_Font* f, char32_t cp) { return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)); }
+
+int FirstFaceWith(char32_t cp, const std::vector<TTF_Font*>& faces) {
   for (size_t i = 0; i < faces.size(); ++i)
-    if (faces[i] && TTF_GlyphIsProvided32(faces[i], static_cast<Uint32>(cp))) return static_cast<int>(i);
+    if (Provides(faces[i], cp)) return static_cast<int>(i);
   return 0;
+}
+
+int FaceForAll(const std::vector<char32_t>& cps, size_t from, size_t to, const std::vector<TTF_Font*>& faces) {
+  for (size_t f = 0; f < faces.size(); ++f) {
+    bool all = faces[f] != nullptr;
+    for (size_t i = from; all && i < to; ++i) all = Provides(faces[f], cps[i]);
+    if (all) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+// The face of every code point. A word is drawn by the first face that has all of it, so no
+// word mixes two faces while one face could draw it whole; a word of no letters ("1", "?",
+// "3/10") takes the face of the word before it (or after it) when that face has its glyphs, so a
+// number stays in the hand of the title around it. Spaces take the face of what precedes them.
+std::vector<int> ChooseFaces(const std::vector<char32_t>& cps, const std::vector<TTF_Font*>& faces) {
+  std::vector<int> out(cps.size(), -1);
+  struct Word {
+    size_t from, to;
+    int face;  // -1: glyph by glyph
+    bool letters;
+  };
+  std::vector<Word> words;
+  for (size_t i = 0; i < cps.size();) {
+    if (IsSpace(cps[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    bool letters = false;
+    for (; j < cps.size() && !IsSpace(cps[j]); ++j) letters = letters || IsLetter(cps[j]);
+    words.push_back({i, j, FaceForAll(cps, i, j, faces), letters});
+    i = j;
+  }
+  auto fits = [&](int face, const Word& w) {
+    if (face < 0) return false;
+    for (size_t i = w.from; i < w.to; ++i)
+      if (!Provides(faces[static_cast<size_t>(face)], cps[i])) return false;
+    return true;
+  };
+  for (size_t k = 0; k < words.size(); ++k) {
+    Word& w = words[k];
+    if (w.letters) continue;
+    int before = -1, after = -1;
+    for (size_t b = k; b-- > 0;)
+      if (words[b].letters) {
+        before = words[b].face;
+        break;
+      }
+    for (size_t a = k + 1; a < words.size(); ++a)
+      if (words[a].letters) {
+        after = words[a].face;
+        break;
+      }
+    if (fits(before, w)) w.face = before;
+    else if (fits(after, w)) w.face = after;
+  }
+  for (const Word& w : words)
+    for (size_t i = w.from; i < w.to; ++i) out[i] = w.face >= 0 ? w.face : FirstFaceWith(cps[i], faces);
+  int last = 0;
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (out[i] < 0) out[i] = last;
+    last = out[i];
+  }
+  return out;
+}
+
+// Punctuation that must not start a line: a break before it would leave it alone (French puts a
+// space before "?", "!", ":" and ";").
+bool ClingsToWordBefore(char32_t cp) {
+  return cp == '?' || cp == '!' || cp == ':' || cp == ';' || cp == 0xBB || cp == ')' || cp == '%' || cp == 0x2026;
 }
 
 int Advance(TTF_Font* f, char32_t cp) {
@@ -106,9 +189,9 @@ TextLayout LayoutText(const std::string& utf8, const std::vector<TTF_Font*>& fac
   layout.ascent = ascent;
   layout.lineSkip = std::max(1, static_cast<int>(std::lround(natural * (lineSpacing > 0 ? lineSpacing : 1.0f))));
 
+  std::vector<int> faceOf = ChooseFaces(cps, faces);
   std::vector<Glyph> line;
   int width = 0;
-  int lastFace = -1;
   for (size_t i = 0; i <= cps.size(); ++i) {
     if (i == cps.size() || cps[i] == '\n') {
       FinishLine(line, layout);
@@ -118,17 +201,26 @@ TextLayout LayoutText(const std::string& utf8, const std::vector<TTF_Font*>& fac
     }
     char32_t cp = cps[i];
     if (cp == '\r') continue;
-    int face = FaceFor(cp, faces, lastFace);
-    lastFace = face;
+    int face = faceOf[i];
     Glyph g{cp, face, Advance(faces[face] ? faces[face] : faces[0], cp)};
     if (wrapWidth > 0 && width + g.advance > wrapWidth && !line.empty() && cp != ' ') {
-      // Break after the last space of the line; a word longer than the line breaks where it must.
-      auto space = std::find_if(line.rbegin(), line.rend(), [](const Glyph& x) { return x.cp == ' '; });
+      // Break after the last space of the line where the next word may start a line; a word
+      // longer than the line breaks where it must.
+      auto breakable = [&](std::vector<Glyph>::reverse_iterator it) {
+        if (it->cp != ' ') return false;
+        auto next = it.base();  // the glyph just after the space
+        char32_t after = next != line.end() ? next->cp : cp;
+        return !ClingsToWordBefore(after);
+      };
+      auto space = line.rbegin();
+      while (space != line.rend() && !breakable(space)) ++space;
       std::vector<Glyph> carry;
       if (space != line.rend()) {
         auto at = space.base();  // just after the space
         carry.assign(at, line.end());
         line.erase(at - 1, line.end());
+      } else {
+        layout.brokeWord = true;
       }
       while (!line.empty() && line.back().cp == ' ') line.pop_back();
       FinishLine(line, layout);
@@ -145,6 +237,41 @@ TextLayout LayoutText(const std::string& utf8, const std::vector<TTF_Font*>& fac
   int n = static_cast<int>(layout.lines.size());
   layout.height = n > 0 ? (n - 1) * layout.lineSkip + ascent + descent : 0;
   return layout;
+}
+
+FittedText FitText(const std::string& utf8, const std::function<std::vector<TTF_Font*>(int)>& facesAt, int boxWidth,
+                   int boxHeight, int maxSize, int minSize, bool wrap, float lineSpacing) {
+  minSize = std::max(1, std::min(minSize, maxSize));
+  auto at = [&](int size, bool wrapped) {
+    FittedText f;
+    f.pixelSize = size;
+    std::vector<TTF_Font*> faces = facesAt(size);
+    if (faces.empty()) return f;
+    f.layout = LayoutText(utf8, faces, wrapped ? std::max(1, boxWidth) : 0, lineSpacing);
+    f.fits = f.layout.width <= boxWidth && f.layout.height <= boxHeight && !f.layout.brokeWord;
+    return f;
+  };
+  FittedText best = at(maxSize, wrap);
+  if (best.fits || maxSize == minSize) {
+    if (!best.fits && !wrap) best = at(minSize, true);
+    return best;
+  }
+  // A smaller size never needs more room, so the largest size that fits is found by halving.
+  FittedText smallest = at(minSize, wrap);
+  if (!smallest.fits) return wrap ? smallest : at(minSize, true);
+  int lo = minSize, hi = maxSize;  // lo fits, hi does not
+  best = std::move(smallest);
+  while (hi - lo > 1) {
+    int mid = (lo + hi) / 2;
+    FittedText f = at(mid, wrap);
+    if (f.fits) {
+      lo = mid;
+      best = std::move(f);
+    } else {
+      hi = mid;
+    }
+  }
+  return best;
 }
 
 SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int align) {

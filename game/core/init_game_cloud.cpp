@@ -130,6 +130,8 @@ void InitGame::GotSomethingFromCloud() {
       question.message = Utils::GetLocalizedString("_loc_cloudFoundChangesText").text;
       question.yesText = Utils::GetLocalizedString("_loc_cloudFoundChangesYesButton").text;
       question.noText = Utils::GetLocalizedString("_loc_cloudFoundChangesNoButton").text;
+      // What each answer does to the progress and to the cloud switch.
+      question.note = Utils::GetLocalizedString("_loc_cloudFoundChangesNote").text;
       question.yesMethod = "iCloudMessageOk";
       question.noMethod = "iCloudMessageNo";
       question.target = &gameObject();

@@ -8,6 +8,7 @@
 #include "engine/scene/engine.h"
 #include "game/core/constants.h"
 #include "game/services/achievements_rules.h"
+#include "game/ui/achievement_banner.h"
 #include "platform/analytics.h"
 #include "platform/profile.h"
 #include "platform/services.h"
@@ -84,12 +85,14 @@ void AchievementsController::CheckAchievements() {
     if (!IsAchievementEarned(a, prefs)) continue;
     // Signed out: nothing now; the next check tries again.
     if (!service.IsSignedIn()) continue;
-    service.ReportAchievement(a.id, 100.0, [id = a.id, desc = a.desc](bool ok) {
+    service.ReportAchievement(a.id, 100.0, [id = a.id, desc = a.desc, name = a.name, icon = a.Param("icon")](bool ok) {
       if (!ok) return;  // not marked: the next check reports it again
       eng::PreferencesStore& store = eng::Engine::Get().prefs();
+      if (store.GetInt(MarkKey(id)) == 1) return;  // already announced
       store.SetInt(MarkKey(id), 1);
       store.Save();
       platform::Analytics::Get().CustomEvent("Got Achievement", {{"achievement", desc}});
+      AchievementBanner::Show(name, icon);
     });
   }
 }

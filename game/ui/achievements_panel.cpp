@@ -6,7 +6,9 @@
 #include "engine/input/input.h"
 #include "engine/scene/reflection.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/render/sprite_sheet.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/services/achievements_controller.h"
@@ -39,6 +41,15 @@ void SetShown(eng::SceneObject* row, const char* child, bool shown) {
   if (eng::Transform* t = row->transform().Find(child)) t->gameObject().SetActive(shown);
 }
 
+void SetIcon(eng::SceneObject* row, const char* child, const std::string& sprite) {
+  eng::Transform* t = row->transform().Find(child);
+  eng::Transform* icon = t ? t->Find("icon") : nullptr;
+  auto* image = icon ? icon->gameObject().GetComponent<eng::Image>() : nullptr;
+  if (!image) return;
+  image->sprite = sprite.empty() ? eng::SpriteRef{} : eng::SpriteLibrary::Get().Find(sprite);
+  if (!image->sprite) eng::Log::Warn("achievements: no icon \"", sprite, "\"");
+}
+
 }  // namespace
 
 AchievementsPanel* AchievementsPanel::Open() {
@@ -60,7 +71,7 @@ std::vector<AchievementsPanel::Row> AchievementsPanel::CurrentRows() {
   std::vector<Row> out;
   platform::GameService& service = platform::Services::gameService();
   for (const VoAchievement& a : AchievementsController::Instance().achievements)
-    out.push_back({a.name, a.desc, service.IsAchievementUnlocked(a.id) || AchievementsController::IsMarked(a)});
+    out.push_back({a.name, a.desc, a.Param("icon"), service.IsAchievementUnlocked(a.id) || AchievementsController::IsMarked(a)});
   return out;
 }
 
@@ -138,6 +149,8 @@ void AchievementsPanel::ShowPage() {
       rt->SetAnchoredPosition({0, -rowSpacing * static_cast<float>(i - first)});
     SetText(row, "name", rows[i].name);
     SetText(row, "desc", rows[i].desc);
+    SetIcon(row, "earned", rows[i].icon);
+    SetIcon(row, "locked", rows[i].icon);
     SetShown(row, "earned", rows[i].earned);
     SetShown(row, "locked", !rows[i].earned);
     shownRows_.emplace_back(row);

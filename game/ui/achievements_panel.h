@@ -28,6 +28,7 @@ class AchievementsPanel : public eng::Component {
   struct Row {
     std::string name;
     std::string desc;
+    std::string icon;  // sprite name
     bool earned = false;
   };
   // Every achievement of the table in table order: earned when the game service has it as
@@ -36,7 +37,7 @@ class AchievementsPanel : public eng::Component {
 
   // ---- Set in the template ------------------------------------------------------------------
   eng::Handle<eng::SceneObject> rowsParent;  // the rows of a page go under it, top to bottom
-  eng::TemplateRef rowTemplate;              // a row: children "name", "desc" (texts), "earned", "locked"
+  eng::TemplateRef rowTemplate;              // a row: children "name", "desc" (texts), "earned", "locked" (each with an image "icon")
   eng::Handle<eng::Text> summaryText;  // "earned / total"
   eng::Handle<eng::Text> pageText;     // "page / pages"
   eng::Handle<eng::Button> previousButton;

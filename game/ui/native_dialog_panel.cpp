@@ -12,6 +12,7 @@ TC_REGISTER_COMPONENT(NativeDialogPanel) {
       .Field("messageText", &NativeDialogPanel::messageText)
       .Field("yesText", &NativeDialogPanel::yesText)
       .Field("noText", &NativeDialogPanel::noText)
+      .Field("noteText", &NativeDialogPanel::noteText)
       .Method("Yes", &NativeDialogPanel::Yes)
       .Method("No", &NativeDialogPanel::No);
 }
@@ -35,6 +36,7 @@ bool NativeDialogPanel::Show(const platform::DialogRequest& request) {
   if (auto* t = panel->messageText.Get()) t->text = request.message;
   if (auto* t = panel->yesText.Get()) t->text = request.yesText;
   if (auto* t = panel->noText.Get()) t->text = request.noText;
+  if (auto* t = panel->noteText.Get()) t->text = request.note;
   Instance = panel;
   return true;
 }

@@ -27,6 +27,7 @@ class NativeDialogPanel : public eng::Component {
   eng::Handle<eng::Text> messageText;
   eng::Handle<eng::Text> yesText;
   eng::Handle<eng::Text> noText;
+  eng::Handle<eng::Text> noteText;  // optional
 
   platform::DialogRequest request;
 

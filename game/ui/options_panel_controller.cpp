@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/init_game.h"
 #include "game/core/notification_center.h"
+#include "game/core/utils.h"
 #include "game/level/aim_guide_controller.h"
 #include "game/ui/switch_analytics.h"
 #include "platform/analytics.h"
@@ -157,7 +158,15 @@ void OptionsPanelController::ValidateBloodButton() {
   InitGame::ValidateBlood();
   bool red = Prefs().GetInt(Constants::RED_BLOOD_STATE_KEY) == 1;
   if (eng::Toggle* toggle = redBloodToggle.Get()) toggle->SetIsOn(red);
-  if (eng::Text* label = redBloodLabel.Get()) label->color = GameManager::Instance().bloodColor;
+  ShowBloodLabel(red);
+}
+
+void OptionsPanelController::ShowBloodLabel(bool red) {
+  eng::Text* label = redBloodLabel.Get();
+  if (!label) return;
+  // The label names the colour the player gets now, in that colour.
+  label->color = GameManager::Instance().bloodColor;
+  label->text = Utils::GetLocalizedString(red ? "_loc_optionsBlood" : "_loc_optionsBloodGreen").text;
 }
 
 void OptionsPanelController::PressToggleBloodColor(const std::string&) {
@@ -178,7 +187,7 @@ void OptionsPanelController::ChangeRedBloodToggle(bool on) {
   eng::Log::Info(on ? "red blood on" : "red blood off");
   manager.SetSyncedInt(Constants::RED_BLOOD_STATE_KEY, on ? 1 : 0);
   InitGame::ValidateBlood();
-  if (eng::Text* label = redBloodLabel.Get()) label->color = manager.bloodColor;
+  ShowBloodLabel(on);
   manager.StoreSaveDictionary();
   Prefs().Save();
   if (InitGame* root = Root()) root->combineSettingsCloudFlags = false;

@@ -44,6 +44,7 @@ class OptionsPanelController : public PanelBase {
 
   void ValidateICloudButton();
   void ValidateBloodButton();
+  void ShowBloodLabel(bool red);
   void ValidateSoundMusicButtons();
   void ValidateAimGuideToggle();
 

@@ -44,7 +44,8 @@ constexpr float kChangingRoomSoundAt = 0.55f;
 constexpr float kNextScreenAt = 2.0f;
 constexpr float kEnableDragAt = 4.0f;
 constexpr float kMenuMusicAfterSound = 5.55f;
-const eng::Color kClosedRoomColor{0.5f, 0.5f, 0.5f, 0.51f};
+// Grey and solid: a see-through closed room let the menu's moon and hills show through its lock.
+const eng::Color kClosedRoomColor{0.5f, 0.5f, 0.5f, 1.0f};
 
 eng::PreferencesStore& Prefs() { return eng::Engine::Get().prefs(); }
 InitGame* Root() { return InitGame::Instance.Get(); }
@@ -161,7 +162,7 @@ void RoomSelectorController::SetRoomState(eng::SceneObject& room, RoomState stat
       }
       image->sprite = sprite;
     }
-    // Closed rooms are grey and see-through; a room that opens (a cloud merge) shows in full again.
+    // Closed rooms are grey; a room that opens (a cloud merge) shows in full again.
     image->color = state == RoomState::CLOSED ? kClosedRoomColor : eng::Color::White();
   }
   if (eng::Transform* medal = room.transform().Find("medal"))

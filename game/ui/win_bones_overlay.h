@@ -1,7 +1,8 @@
 #pragma once
-// Draws the win panel's flying bones over the panel. The bones are level fragments with bodies
-// and world sprites; the world is drawn before the interface, so their pictures are drawn here,
-// from their world placement through the main camera, on top of the panel they burst from.
+// Draws the win panel's flying bones over the dimmed level and behind the panel's board (the
+// template puts it between the two). The bones are level fragments with bodies and world sprites;
+// the world is drawn before the interface, so their pictures are drawn here, from their world
+// placement through the main camera.
 #include "engine/ui/graphic.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 #include "engine/audio/sound_source.h"
 #include "engine/base/rng.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_types.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -282,6 +283,15 @@ void WinPanelController::_ShakePanel() {
   }
 }
 
+namespace {
+// Bones fly on a layer that touches nothing, so they fall past the level's ground and off the
+// screen instead of piling up along the bottom of the panel.
+void PutOnFlyingLayer(eng::Transform& t, int layer) {
+  t.gameObject().SetLayer(layer);
+  for (eng::Transform* child : t.children()) PutOnFlyingLayer(*child, layer);
+}
+}  // namespace
+
 void WinPanelController::_ShowScullWithEffect(eng::RectTransform* scull) {
   _ShakePanel();
   if (!scull) return;
@@ -290,15 +300,17 @@ void WinPanelController::_ShowScullWithEffect(eng::RectTransform* scull) {
   int n = manager && manager->isLowDevice ? kBonesPerScullLow : kBonesPerScull;
   eng::Vec3 at = WorldPositionOf(scull);
   int end = std::min(bonesPointer + n, static_cast<int>(bonesArray.size()));
+  const int flying = eng::LayerMask::NameToLayer(kFlyingBonesLayer);
   for (int i = bonesPointer; i < end; ++i) {
     PieceController* piece = bonesArray[i].Get();
     if (!piece) continue;
     piece->LivePiece();
     eng::SceneObject* obj = &piece->gameObject();
+    if (flying >= 0) PutOnFlyingLayer(obj->transform(), flying);
     obj->SetActive(true);
     obj->transform().SetPosition(at + piece->prebakedDeltaPosition);
     piece->ApplyImpulse(piece->preBakedVectorOfForce, piece->prebakedTorque);
-    // The panel's bones overlay draws it, over the panel.
+    // The panel's bones overlay draws it, between the dimmed level and the panel's board.
     if (eng::SpriteRenderer* r = piece->_rendererPiece.Get()) r->SetEnabled(false);
   }
   bonesPointer += n;

@@ -55,6 +55,8 @@ class WinPanelController : public PanelBase {
   int _tempSortingOrder = 0;
   bool shakingNextLevelButton = false;
   bool canInteract = true;
+  // The physics layer thrown bones fly on (it collides with nothing).
+  static constexpr const char* kFlyingBonesLayer = "FlyingBones";
   std::vector<eng::Handle<PieceController>> bonesArray;
   int bonesPointer = 0;
 

@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/render/device_facts.h"
+#include "engine/render/sprite_sheet.h"
 #include "engine/scene/engine.h"
 #include "engine/storage/sqlite_preferences_store.h"
 #include "engine/ui/button.h"
@@ -45,6 +46,8 @@ class Machine {
     facts.systemLanguage = "English";
     eng::DeviceFacts::Override(facts);
     engine_ = std::make_unique<eng::Engine>(eng::EngineOptions{.headless = true, .contentRoot = TC_CONTENT_DIR});
+    // The small sheets, as the game wires them on a low device: the question is drawn from them.
+    eng::SpriteLibrary::Get().AddNumberedSheets("atlasSD-", 10);
     engine_->SetPrefs(eng::SqlitePreferencesStore::Open(dataDir / "prefs.sqlite"));
     service_ = new platform::LocalGameService(dataDir);
     platform::Services::SetGameService(std::unique_ptr<platform::GameService>(service_));
@@ -56,6 +59,7 @@ class Machine {
     engine_->prefs().Save();
     platform::Services::Reset();
     engine_.reset();
+    eng::SpriteLibrary::Reset();
     game_testing::ResetGameSingletons();
   }
   eng::PreferencesStore& prefs() { return engine_->prefs(); }

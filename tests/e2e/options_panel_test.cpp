@@ -76,10 +76,12 @@ void OptionsPanel::CheckBloodToggle(int stored) {
   auto* label = Find("BloodToggle")->transform().Find("Label")->gameObject().GetComponent<eng::Text>();
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->color, stored == 1 ? Constants::BLOOD_COLOR : Constants::NO_BLOOD_COLOR);
+  EXPECT_EQ(label->text, stored == 1 ? "Red blood" : "Green blood") << "the label names the colour set now";
   size_t clicks = ClickSounds();
   blood()->SetIsOn(!blood()->isOn);  // the player's first change
   EXPECT_EQ(prefs().GetInt("RED_BLOOD_STATE_KEY"), stored == 1 ? 0 : 1);
   EXPECT_EQ(manager().bloodColor, stored == 1 ? Constants::NO_BLOOD_COLOR : Constants::BLOOD_COLOR);
+  EXPECT_EQ(label->text, stored == 1 ? "Green blood" : "Red blood");
   EXPECT_EQ(EventCount("Blood Turn"), startSetsToggle ? 1u : 0u);
   EXPECT_EQ(ClickSounds() - clicks, startSetsToggle ? 1u : 0u);
   blood()->SetIsOn(!blood()->isOn);

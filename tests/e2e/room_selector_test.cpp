@@ -64,7 +64,7 @@ TEST_F(RoomSelector, FreshProgressShowsRoomOneOpenAndTheOthersGreyAndShut) {
   for (int room : {2, 3}) {
     EXPECT_EQ(prefs().GetInt("room_" + std::to_string(room), -1), 0) << "the room's key is made closed";
     EXPECT_EQ(spriteOf(room), "room_" + std::to_string(room) + "Closed");
-    EXPECT_EQ(picture(room)->color, eng::Color(0.5f, 0.5f, 0.5f, 0.51f));
+    EXPECT_EQ(picture(room)->color, eng::Color(0.5f, 0.5f, 0.5f, 1.0f)) << "grey, and nothing shows through it";
     EXPECT_FALSE(medalShown(room));
   }
   // A tap on a closed room does nothing.

@@ -3,7 +3,11 @@
 #include "engine/audio/mixer.h"
 #include "engine/audio/null_audio_backend.h"
 #include "e2e/level_scene_fixture.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_types.h"
+#include "engine/render/camera.h"
 #include "game/level/piece_controller.h"
+#include "game/ui/win_bones_overlay.h"
 
 namespace e2e {
 namespace {
@@ -63,6 +67,36 @@ TEST_F(WinPanelScene, OneSkullAppearsAfterItsPauseWithItsBonesAndNothingFollows)
   EXPECT_FALSE(Visible("Scull2"));
   EXPECT_FALSE(Visible("Scull3"));
   EXPECT_FALSE(Visible("Medal"));
+}
+
+TEST_F(WinPanelScene, BonesFlyBehindTheBoardTouchNothingAndLeaveTheScreen) {
+  double opened = OpenPanel(1);
+  Appears("Scull1", opened);
+  const int flying = eng::LayerMask::NameToLayer("FlyingBones");
+  ASSERT_GE(flying, 0);
+  for (int other = 0; other < 32; ++other)
+    if (!eng::LayerMask::LayerToName(other).empty()) {
+      EXPECT_TRUE(eng::Physics::GetIgnoreLayerCollision(flying, other)) << "bones touch " << eng::LayerMask::LayerToName(other);
+    }
+  std::vector<eng::Handle<game::PieceController>> bones;
+  for (auto* p : engine().world().FindObjectsOfType<game::PieceController>())
+    if (p->gameObject().activeInHierarchy() && p->gameObject().layer() == flying) bones.emplace_back(p);
+  EXPECT_EQ(bones.size(), 50u) << "every bone of the burst flies on that layer";
+  // Drawn between the dimmed level and the board: the overlay comes before the board.
+  eng::SceneObject* overlay = eng::FindObject("FlyingBones");
+  eng::SceneObject* board = eng::FindObject("WinBoard");
+  ASSERT_TRUE(overlay && board);
+  ASSERT_EQ(overlay->parent(), board->parent());
+  EXPECT_LT(overlay->transform().GetSiblingIndex(), board->transform().GetSiblingIndex());
+  // Nothing holds them up: a few seconds on they are all below the bottom of the view.
+  Seconds(4);
+  eng::Camera* cam = eng::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const float bottom = cam->center().y - cam->viewHeight() / 2;
+  for (auto& h : bones)
+    if (game::PieceController* p = h.Get(); p && p->gameObject().activeInHierarchy()) {
+      EXPECT_LT(p->transform().position().y, bottom) << p->gameObject().name() << " is still on screen";
+    }
 }
 
 TEST_F(WinPanelScene, AMedalResultRevealsSkullsAndMedalOnTheirTimesAndTheSkipShowsAllAtOnce) {

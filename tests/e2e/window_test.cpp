@@ -276,7 +276,7 @@ TEST_F(WindowTest, APlayerGoesFromTheMenuThroughAWonLevelAndBackToTheLevels) {
   Pause(1.0);
   int pausedAt = next_;
   for (int tries = 0; tries < 30 && next_ <= pausedAt + 1; ++tries) {
-    ASSERT_TRUE(ClickAt(kWidth / 2 + 150, kHeight / 2 + 6 + 122));
+    ASSERT_TRUE(ClickAt(kWidth / 2 + 150, kHeight / 2 + 6 + 96));
     Pause(0.7);
     Latest();
   }

@@ -97,6 +97,100 @@ TEST_F(UiText, GlyphsMissingFromTheDisplayFaceComeFromItsFallbacks) {
   EXPECT_EQ(eng::DecodeUtf8("a\xff" "b").size(), 3u);
 }
 
+class TextFitting : public UiText {
+ protected:
+  void SetUp() override {
+    UiText::SetUp();
+    content_.Write("fonts.json", R"({"fonts": {
+      "display": {"file": "LeckerliOne-Regular.ttf", "fallbacks": ["body"]},
+      "body": {"file": "DejaVuSans.ttf"}}})");
+  }
+  static std::vector<TTF_Font*> FacesAt(const std::string& font, int size) {
+    std::vector<TTF_Font*> open;
+    for (const auto& f : eng::FontLibrary::Get().Faces(font)) open.push_back(eng::FontLibrary::Get().Open(f, size));
+    return open;
+  }
+  static eng::FittedText Fit(const std::string& s, int w, int h, int maxSize, int minSize, bool wrap) {
+    return eng::FitText(s, [](int size) { return FacesAt("body", size); }, w, h, maxSize, minSize, wrap, 1);
+  }
+};
+
+TEST_F(TextFitting, ATooLongTextShrinksThenWrapsAndNeverLeavesItsBox) {
+  struct Case {
+    const char* text;
+    int w, h;
+    bool wrap;
+    int expectSize;  // 0: anything between the bounds
+    size_t lines;    // 0: more than one
+    bool fits;
+  };
+  const char* quit = "Willst du das Spiel wirklich verlassen";
+  const Case cases[] = {
+      {"Replay", 400, 60, false, 40, 1, true},  // fits as it is
+      {quit, 600, 60, false, 0, 1, true},       // shrinks, keeps its one line
+      {quit, 160, 90, false, 16, 0, true},      // even the minimum is too wide: wrapped there
+      {quit, 400, 200, true, 40, 0, true},      // a wrapping text wraps at full size first
+      {"Kladbische", 20, 200, true, 16, 0, false},  // no size keeps the word whole
+  };
+  for (const Case& c : cases) {
+    eng::FittedText f = Fit(c.text, c.w, c.h, 40, 16, c.wrap);
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.w) + " x " + std::to_string(c.h));
+    EXPECT_EQ(f.fits, c.fits);
+    if (c.expectSize) {
+      EXPECT_EQ(f.pixelSize, c.expectSize);
+    } else {
+      EXPECT_LT(f.pixelSize, 40);
+      EXPECT_GT(f.pixelSize, 16);
+    }
+    if (c.lines) EXPECT_EQ(f.layout.lines.size(), c.lines);
+    else EXPECT_GT(f.layout.lines.size(), 1u);
+    if (!c.fits) continue;
+    EXPECT_LE(f.layout.width, c.w);
+    EXPECT_LE(f.layout.height, c.h);
+    // The largest size that fits: a pixel more would not, in the same wrapping.
+    if (f.pixelSize < 40 && f.pixelSize > 16)
+      EXPECT_FALSE(Fit(c.text, c.w, c.h, f.pixelSize + 1, f.pixelSize + 1, c.wrap).fits);
+  }
+}
+
+TEST_F(TextFitting, PunctuationAfterASpaceStaysWithItsWord) {
+  // French puts a space before "?": a break there would leave the "?" alone on the next line.
+  auto faces = FacesAt("body", 30);
+  eng::TextLayout whole = eng::LayoutText("Tu pars déjà", faces, 0, 1);
+  eng::TextLayout l = eng::LayoutText("Tu pars déjà ?", faces, whole.width + 4, 1);
+  ASSERT_EQ(l.lines.size(), 2u);
+  std::string last;
+  for (const auto& run : l.lines[1].runs) last += run.utf8;
+  EXPECT_EQ(last, "déjà ?");
+}
+
+TEST_F(TextFitting, ANumberOrSignTakesTheFaceOfTheWordsAroundIt) {
+  // The display face has no Cyrillic: a Russian title is drawn by the fallback, and so is the
+  // "1" and the "?" in it, instead of a lone glyph of another hand.
+  auto faces = FacesAt("display", 32);
+  eng::TextLayout l = eng::LayoutText("Комната 1 ?", faces, 0, 1);
+  ASSERT_EQ(l.lines.size(), 1u);
+  for (const auto& run : l.lines[0].runs) EXPECT_NE(run.face, 0) << "\"" << run.utf8 << "\"";
+  // In a Latin title the number keeps the display face.
+  eng::TextLayout latin = eng::LayoutText("Room 1", faces, 0, 1);
+  for (const auto& run : latin.lines[0].runs) EXPECT_EQ(run.face, 0) << "\"" << run.utf8 << "\"";
+}
+
+TEST_F(TextFitting, ATextInItsRectangleIsDrawnAtTheSizeThatFits) {
+  MakeCamera();
+  eng::Text* t = MakeText("Nochmal spielen und gewinnen", {200, 50});
+  t->font = eng::FontRef{"body"};
+  t->fontSize = 40;
+  t->minFontSize = 12;
+  t->wrap = false;
+  eng::Text::Fit fit = t->CurrentFit();
+  EXPECT_TRUE(fit.fits);
+  EXPECT_LT(fit.fontSize, 40);
+  EXPECT_LE(fit.width, 200.5f);
+  t->bestFit = false;  // drawn as set, it spills out
+  EXPECT_FALSE(t->CurrentFit().fits);
+}
+
 class UiMask : public testing_support::UiTest {
  protected:
   eng::SoftMask* MakeFader(eng::SoftMaskMode mode, bool hard, float cutOff) {

@@ -56,6 +56,8 @@ TEST_F(CloudSync, DifferentCloudProgressAsksOnceAndYesMerges) {
   EXPECT_EQ(q.message, game::Utils::GetLocalizedString("_loc_cloudFoundChangesText").text);
   EXPECT_EQ(q.yesText, game::Utils::GetLocalizedString("_loc_cloudFoundChangesYesButton").text);
   EXPECT_EQ(q.noText, game::Utils::GetLocalizedString("_loc_cloudFoundChangesNoButton").text);
+  EXPECT_EQ(q.note, game::Utils::GetLocalizedString("_loc_cloudFoundChangesNote").text);
+  EXPECT_FALSE(q.note.empty()) << "the answers are explained under them";
   EXPECT_EQ(q.yesMethod, "iCloudMessageOk");
   EXPECT_EQ(q.noMethod, "iCloudMessageNo");
   EXPECT_TRUE(root().isShowingIcloudMessage);

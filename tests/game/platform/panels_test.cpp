@@ -1,5 +1,9 @@
 // The game's own achievements screen and its two-button question, on their real templates.
+#include <set>
+
+#include "engine/render/sprite_sheet.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/core/core_fixture.h"
 #include "game/services/achievements_controller.h"
@@ -27,9 +31,30 @@ class Panels : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    // The source content has no sprite sheets: stand-ins for the pictures the panels are made of.
+    for (const char* name : {"panel_small", "panel_title", "btn_wideGreen", "btn_wideRed", "lock_small"})
+      AddSprite(name);
     gameService->signInResult = platform::SignInResult::Failure;
     StartFromFirstScene();
     Frames(2);
+    for (const auto& a : game::AchievementsController::Instance().achievements) AddSprite(a.Param("icon"));
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    eng::SpriteLibrary::Reset();
+  }
+  static void AddSprite(const std::string& name) {
+    if (name.empty()) return;
+    auto s = std::make_shared<eng::Sprite>();
+    s->name = name;
+    s->w = s->h = 8;
+    eng::SpriteLibrary::Get().Add(s);
+  }
+  static std::string IconOf(eng::SceneObject* row, const char* child) {
+    eng::Transform* t = row->transform().Find(child);
+    eng::Transform* icon = t ? t->Find("icon") : nullptr;
+    auto* image = icon ? icon->gameObject().GetComponent<eng::Image>() : nullptr;
+    return image && image->sprite ? image->sprite->name : "<none>";
   }
   void PressEscape() {
     eng::InputEvent e{eng::InputEvent::KeyDown};
@@ -73,6 +98,11 @@ TEST_F(Panels, TheAchievementsScreenListsEveryAchievementPageByPage) {
   EXPECT_FALSE(Shown(rows[2], "earned"));
   EXPECT_TRUE(Shown(rows[2], "locked"));
   EXPECT_FALSE(panel->previousButton->interactable);
+  // Each row shows its own achievement's icon, earned or locked.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(IconOf(rows[i], "earned"), all[i].Param("icon")) << all[i].name;
+    EXPECT_EQ(IconOf(rows[i], "locked"), all[i].Param("icon")) << all[i].name;
+  }
 
   // Through every page to the last, which holds the rest.
   int pages = panel->pageCount();
@@ -96,6 +126,14 @@ TEST_F(Panels, TheAchievementsScreenListsEveryAchievementPageByPage) {
   EXPECT_EQ(eng::FindObject("AchievementsPanel"), nullptr);
 }
 
+TEST_F(Panels, EveryAchievementHasAnIconOfItsOwn) {
+  std::set<std::string> icons;
+  for (const auto& a : game::AchievementsController::Instance().achievements) {
+    EXPECT_FALSE(a.Param("icon").empty()) << a.name << " has no icon";
+    EXPECT_TRUE(icons.insert(a.Param("icon")).second) << a.name << " shares its icon " << a.Param("icon");
+  }
+}
+
 TEST_F(Panels, TheShowAchievementsButtonOpensTheScreenThroughTheGameService) {
   gameService->signedIn = true;
   game::GameManager::Instance().ShowAchievements();
@@ -109,6 +147,7 @@ TEST_F(Panels, TheQuestionCallsTheAskerBackAndSurvivesSceneChanges) {
   q.message = "Play on with it?";
   q.yesText = "Yes";
   q.noText = "No";
+  q.note = "No keeps this computer's progress";
   q.yesMethod = "iCloudMessageOk";
   q.noMethod = "iCloudMessageNo";
   q.target = &game::InitGame::Instance->gameObject();
@@ -121,6 +160,7 @@ TEST_F(Panels, TheQuestionCallsTheAskerBackAndSurvivesSceneChanges) {
   EXPECT_EQ(panel->messageText->text, "Play on with it?");
   EXPECT_EQ(panel->yesText->text, "Yes");
   EXPECT_EQ(panel->noText->text, "No");
+  EXPECT_EQ(panel->noteText->text, "No keeps this computer's progress");
 
   // Escape does not dismiss it, and a scene change does not take it away.
   PressEscape();

@@ -216,7 +216,8 @@ TEST_F(Credits, AreBuiltFromTheCreditsTextInTheChosenLanguage) {
   EXPECT_EQ(lines[1].text, "v. 1.2.3");
   EXPECT_FALSE(lines[1].arial);
   EXPECT_EQ(lines[2].text, "Игра от Larkmoor");
-  EXPECT_TRUE(lines[2].arial);
+  // The game's own faces draw Cyrillic (Comfortaa Bold draws the Cyrillic of titles too): no fallback.
+  EXPECT_FALSE(lines[2].arial);
   EXPECT_EQ(lines.back().nameTemplate, "link");
 }
 
