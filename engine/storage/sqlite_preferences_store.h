@@ -41,6 +41,9 @@ class SqlitePreferencesStore final : public PreferencesStore {
   ~SqlitePreferencesStore() override;
   bool Save() override;
   bool SaveWaiting() override;
+  // Whether a save waits for another program's lock: not after a wait has failed, until a save
+  // goes through again.
+  bool savesWait() const { return !heldByOther_; }
   const std::filesystem::path& file() const { return file_; }
   Access access() const { return access_; }
 

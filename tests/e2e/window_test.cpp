@@ -285,6 +285,13 @@ TEST_F(WindowTest, APlayerGoesFromTheMenuThroughAWonLevelAndBackToTheLevels) {
   r = WaitFor([](const auto& r) { return In(r, "_levelSelector", "LEVEL_SELECTOR"); }, 30, "the level list again");
   ASSERT_TRUE(r.is_object());
   double backAt = r.value("time", 0.0);
+  // The meter starts again with each scene: a report written in the list's first frames has
+  // timed none yet, so the figures are read from one that has.
+  r = WaitFor([](const auto& r) {
+    return In(r, "_levelSelector", "LEVEL_SELECTOR") && r.contains("fps") && r["fps"].is_object() &&
+           r["fps"].value("average", 0.0) > 0 && r["fps"].value("slowestMs", 0.0) > 0;
+  }, 30, "a timed frame on the level list");
+  ASSERT_TRUE(r.is_object());
   // How smoothly the window ran: recorded for the benchmark table, held to no figure here.
   ASSERT_TRUE(r.contains("fps") && r["fps"].is_object());
   const double average = r["fps"].value("average", 0.0), slowest = r["fps"].value("slowestMs", 0.0);

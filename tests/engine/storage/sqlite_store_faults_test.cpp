@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -145,9 +144,9 @@ TEST(SqliteStoreFaults, AProgramThatStartsWritingLaterStallsOnlyOneSaveAndLosesN
   TempDir dir;
   fs::path file = dir.path() / "prefs.sqlite";
   MakeWalStore(file);
-  constexpr int kWaitMs = 1000;
-  auto s = SqlitePreferencesStore::Open(file, {.busyTimeoutMs = kWaitMs});
+  auto s = SqlitePreferencesStore::Open(file, {.busyTimeoutMs = 200});
   ASSERT_EQ(s->access(), Access::Writable);
+  EXPECT_TRUE(s->savesWait());
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -155,17 +154,17 @@ TEST(SqliteStoreFaults, AProgramThatStartsWritingLaterStallsOnlyOneSaveAndLosesN
   s->SetInt("c1-8", 1);
   EXPECT_FALSE(s->Save()) << "the first save waits for the other program, then gives up";
   // The game saves at every menu and every win: while the other program writes, none of those
-  // saves may stall the frame for the whole wait again (ten of them would take ten waits).
-  auto start = std::chrono::steady_clock::now();
+  // saves may stall the frame for the whole wait again.
+  EXPECT_FALSE(s->savesWait());
   for (int i = 0; i < 10; ++i) {
     s->SetInt("c1-9", i);
     EXPECT_FALSE(s->Save());
+    EXPECT_FALSE(s->savesWait());
   }
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(took, kWaitMs) << "saves after the first waited for the held store again";
   EXPECT_EQ(StoreLogLines(), 1u);
   sqlite3_close(other);
   EXPECT_TRUE(s->SaveWaiting());
+  EXPECT_TRUE(s->savesWait()) << "once a save went through, the next held store is waited for again";
   EXPECT_EQ(FilesNamed(dir.path(), "corrupt"), 0);
   auto again = SqlitePreferencesStore::Open(file, kQuick);
   EXPECT_EQ(again->GetInt("c1-7"), 5);
