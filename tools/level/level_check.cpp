@@ -20,6 +20,7 @@
 #include "game/level/damaging_object.h"
 #include "game/level/hands_tutorial_controller.h"
 #include "game/level/killing_spike_controller.h"
+#include "game/level/monster_box_controller.h"
 #include "game/level/level_controller.h"
 #include "game/level/monstr_controller.h"
 #include "tools/level/body_type_check.h"
@@ -110,6 +111,16 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
   // they could not join is in the log.)
   for (game::KillingSpikeController* zone : world.FindObjectsOfType<game::KillingSpikeController>())
     if (std::string problem = zone->Problem(); !problem.empty()) r.errors.push_back(problem);
+  // The level counts every box as four monsters, so a box that makes fewer can never be emptied.
+  for (game::MonsterBoxController* box : world.FindObjectsOfType<game::MonsterBoxController>()) {
+    int matched = box->MatchedPlaceholders();
+    if (matched == game::MonsterBoxController::kMonstersInBox) continue;
+    std::string e = "monster box \"" + box->gameObject().name() + "\" makes " + std::to_string(matched) +
+                    " monsters, but the level counts it as " + std::to_string(game::MonsterBoxController::kMonstersInBox) +
+                    ": the level can never be won";
+    for (const std::string& name : box->UnmatchedPlaceholders()) e += "; placeholder \"" + name + "\" names no template";
+    r.errors.push_back(e);
+  }
   for (game::CannonController* c : world.FindObjectsOfType<game::CannonController>())
     if (!c->eliminatorCannon && c->gameObject().tag() != "Cannon")
       r.warnings.push_back("player cannon \"" + c->gameObject().name() + "\" is not tagged \"Cannon\"");
