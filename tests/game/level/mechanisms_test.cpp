@@ -5,14 +5,18 @@
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/level/barrel_controller.h"
+#include "game/level/batut_controller.h"
 #include "game/level/blob_controller.h"
 #include "game/level/button_level_controller.h"
 #include "game/level/fire_controller.h"
 #include "game/level/mechanism_controller.h"
 #include "game/level/monster_box_controller.h"
 #include "game/level/motor_joint_controller.h"
+#include "game/level/nibbo_controller.h"
 #include "game/level/press_controller.h"
+#include "game/level/saw_sound_trigger.h"
 #include "tests/game/level/level_breakables_fixture.h"
 
 namespace game::level_test {
@@ -250,6 +254,169 @@ TEST_F(MechanismsTest, ABlobsShoveIsBlockedByAWallAndExplosionsDoNotBurstIt) {
   eng::Handle<BlobController> handle(blob);
   Seconds(6);
   EXPECT_FALSE(handle);
+}
+
+TEST_F(MechanismsTest, ATrampolineIsDeadForItsFirstSecondThenThrowsWhatFallsOnItBackUp) {
+  auto* batut = Make<BatutController>("level/trampoline", {0, -2});
+  auto* pad = batut->GetComponent<eng::BoxCollider>();
+  ASSERT_TRUE(pad);
+  Frames(1);
+  EXPECT_FALSE(batut->_canWork);
+  EXPECT_EQ(pad->material.bounciness, 0) << "no bounce while the level settles";
+  // Something landing in the first second neither bounces nor boings.
+  batut->OnCollisionEnter(eng::Collision{});
+  Seconds(0.8);
+  EXPECT_FALSE(batut->_canWork);
+  EXPECT_EQ(Plays("sounds/trampoline"), 0u);
+  Seconds(0.3);
+  ASSERT_TRUE(batut->_canWork);
+  EXPECT_GT(pad->material.bounciness, 1) << "springier than a plain floor";
+
+  Critter* ball = MakeCritter({0, 0});
+  ball->GetComponent<eng::RigidBody>()->SetGravityScale(1);
+  RunUntil([&] { return ball->GetComponent<eng::RigidBody>()->velocity().y > 1; }, 2);
+  EXPECT_GT(ball->GetComponent<eng::RigidBody>()->velocity().y, 1) << "thrown back up";
+  Seconds(0.2);
+  EXPECT_GE(Plays("sounds/trampoline"), 1u);
+
+  // A won level leaves it dead.
+  NotificationCenter::getI().postNotification(Constants::LEVEL_COMPLETED_NOTIFY, nullptr);
+  EXPECT_FALSE(batut->_canWork);
+  EXPECT_EQ(pad->material.bounciness, 0);
+}
+
+TEST_F(MechanismsTest, TrampolinesInAGroupSoundAtMostOnceATenthOfASecond) {
+  eng::SceneObject* group = eng::SceneObject::Create("trampolines");
+  std::vector<BatutController*> batuts;
+  for (float x : {-2.0f, 0.0f, 2.0f}) {
+    auto* batut = Make<BatutController>("level/trampoline", {x, -2});
+    batut->transform().SetParent(&group->transform());
+    batuts.push_back(batut);
+  }
+  auto* pool = group->AddComponent<BatutPool>();
+  for (BatutController* b : batuts) ASSERT_TRUE(b->isPartOfPool);
+  Seconds(1.1);
+  ASSERT_TRUE(batuts[0]->_canWork);
+  for (BatutController* b : batuts) b->OnCollisionEnter(eng::Collision{});
+  Frames(1);
+  EXPECT_EQ(Plays("sounds/trampoline"), 1u) << "three hit together, one sound";
+  Seconds(0.05);
+  batuts[1]->OnCollisionEnter(eng::Collision{});
+  Seconds(0.03);
+  EXPECT_EQ(Plays("sounds/trampoline"), 1u) << "too soon after the last";
+  Seconds(0.05);
+  EXPECT_TRUE(pool->canSound);
+  batuts[2]->OnCollisionEnter(eng::Collision{});
+  Frames(1);
+  EXPECT_EQ(Plays("sounds/trampoline"), 2u);
+}
+
+TEST_F(MechanismsTest, AStakeShootsUpAStepAFrameStaysUpThreeSecondsAndSinksSlowly) {
+  auto* stake = Make<NibboController>("level/nibbo", {0, -2});
+  Frames(1);
+  ASSERT_TRUE(stake->nibbo);
+  EXPECT_FLOAT_EQ(stake->height(), stake->minY);
+  stake->ButtonPressedMessage();
+  EXPECT_EQ(Plays("sounds/stakesUp"), 1u);
+  std::vector<float> rising{stake->height()};
+  while (rising.size() < 20 && rising.back() < stake->maxY) {
+    Frames(1);
+    rising.push_back(stake->height());
+  }
+  ASSERT_FLOAT_EQ(rising.back(), stake->maxY);
+  for (size_t i = 1; i + 1 < rising.size(); ++i)
+    EXPECT_NEAR(rising[i] - rising[i - 1], NibboController::kRiseStep, 1e-4f) << "step " << i;
+  EXPECT_LE(rising.back() - rising[rising.size() - 2], NibboController::kRiseStep + 1e-4f) << "the last step stops at the top";
+  EXPECT_LE(rising.size(), 8u) << "a few frames up";
+
+  Seconds(2.9);
+  EXPECT_FLOAT_EQ(stake->height(), stake->maxY) << "still up";
+  EXPECT_EQ(Plays("sounds/stakesDown"), 0u);
+  Seconds(0.2);
+  EXPECT_EQ(Plays("sounds/stakesDown"), 1u);
+  float before = stake->height();
+  EXPECT_LT(before, stake->maxY);
+  Frames(1);
+  EXPECT_NEAR(before - stake->height(), NibboController::kLowerStep, 1e-4f) << "sinking a small step a frame";
+  Seconds(0.5);
+  EXPECT_GT(stake->height(), stake->minY) << "sinking is slow";
+  Seconds(1.5);
+  EXPECT_FLOAT_EQ(stake->height(), stake->minY);
+}
+
+TEST_F(MechanismsTest, AStakeFiredAgainWhileUpStaysUpThreeSecondsFromThen) {
+  auto* stake = Make<NibboController>("level/nibbo", {0, -2});
+  Frames(1);
+  stake->ButtonPressedMessage();
+  Seconds(2);
+  stake->ButtonPressedMessage();
+  Seconds(2.5);
+  EXPECT_FLOAT_EQ(stake->height(), stake->maxY);
+  Seconds(0.7);
+  EXPECT_LT(stake->height(), stake->maxY);
+  EXPECT_EQ(Plays("sounds/stakesDown"), 1u);
+}
+
+TEST_F(MechanismsTest, AStakeShowsBloodOnlyOnceItHasKilledAMonster) {
+  Ground(-2);
+  auto* stake = Make<NibboController>("level/nibbo", {0, -2});
+  Frames(1);
+  eng::SpriteRenderer* blood = stake->srNibbo.Get();
+  ASSERT_TRUE(blood);
+  EXPECT_FALSE(blood->enabled());
+  // What is not a monster leaves no blood.
+  Critter* stone = MakeCritter({3, 0});
+  stake->Kill(stone->GetComponent<eng::Collider>());
+  EXPECT_FALSE(blood->enabled());
+
+  MonstrController* monster = Monster({0, -1.6f});
+  Seconds(1);
+  ASSERT_FALSE(monster->deathPosted());
+  stake->ButtonPressedMessage();
+  RunUntil([&] { return monster->deathPosted(); }, 1);
+  EXPECT_TRUE(monster->deathPosted()) << "the stake came up through it";
+  EXPECT_TRUE(blood->enabled());
+}
+
+TEST_F(MechanismsTest, ASawsFirstPassIsSilentAndItsWhineFollowsItsSpeed) {
+  struct Case {
+    eng::Vec2 velocity;
+    float maxVolume, expected;
+  };
+  const Case cases[] = {
+      {{3, 4}, 1, 0.5f},     // 5 of a top speed of 10
+      {{0, -20}, 0.8f, 0.8f},  // past the top speed: the loudest it gets
+      {{0.5f, 0}, 1, 0.05f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    eng::Mixer::Get().nullBackend()->ClearRecords();
+    Critter* saw = MakeCritter({0, 0});
+    Critter* other = MakeCritter({2, 0});
+    eng::SceneObject* o = Trigger("sawPath", {0, 6}, {1, 1});  // clear of both: only the calls below enter it
+    auto* source = o->AddComponent<eng::SoundSource>();
+    source->clip = eng::SoundClip::Silent("sounds/sawPass");
+    auto* trigger = o->AddComponent<SawSoundTrigger>();
+    trigger->maxSpeed = 10;
+    trigger->maxVolume = c.maxVolume;
+    trigger->whoNeedToListen = eng::Handle<eng::Collider>(saw->GetComponent<eng::Collider>());
+    trigger->sawSoundTriggerAS = eng::Handle<eng::SoundSource>(source);
+    Frames(1);
+    saw->GetComponent<eng::RigidBody>()->SetVelocity(c.velocity);
+    other->GetComponent<eng::RigidBody>()->SetVelocity(c.velocity);
+    trigger->OnTriggerEnter(*saw->GetComponent<eng::Collider>());
+    EXPECT_EQ(Plays("sounds/sawPass"), 0u) << "the saw settling in makes no sound";
+    trigger->OnTriggerEnter(*other->GetComponent<eng::Collider>());
+    EXPECT_EQ(Plays("sounds/sawPass"), 0u) << "only the saw is heard";
+    trigger->OnTriggerEnter(*saw->GetComponent<eng::Collider>());
+    auto plays = eng::Mixer::Get().nullBackend()->RecordsOf(eng::AudioRecord::Kind::Play, "sounds/sawPass");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_NEAR(source->volume, c.expected, 1e-3f);
+    eng::Destroy(&saw->gameObject());
+    eng::Destroy(&other->gameObject());
+    eng::Destroy(o);
+    Frames(1);
+  }
 }
 
 }  // namespace
