@@ -1,6 +1,7 @@
 #include "tools/level/level_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "engine/physics/collider.h"
@@ -20,6 +21,7 @@
 #include "game/level/damaging_object.h"
 #include "game/level/hands_tutorial_controller.h"
 #include "game/level/killing_spike_controller.h"
+#include "game/level/monster_box_controller.h"
 #include "game/level/level_controller.h"
 #include "game/level/monstr_controller.h"
 #include "tools/level/body_type_check.h"
@@ -30,8 +32,11 @@
 namespace tools::level {
 
 nlohmann::json CheckReport::ToJson() const {
-  return {{"level", level}, {"ok", ok()},        {"errors", errors},
-          {"warnings", warnings}, {"counts", counts}, {"thresholds", thresholds}};
+  nlohmann::json j = {{"level", level},       {"ok", ok()},         {"errors", errors},
+                      {"warnings", warnings}, {"counts", counts}, {"thresholds", thresholds}};
+  if (difficulty) j["difficulty"] = Shot::Round(difficulty->share, 4);
+  if (softLocks) j["softLocks"] = ShotsToJson(softLocks->trapping);
+  return j;
 }
 
 std::string CheckReport::ToText() const {
@@ -47,6 +52,17 @@ std::string CheckReport::ToText() const {
   if (!thresholds.is_null())
     out << "  thresholds: medal at " << thresholds["bombsMedal"] << ", three skulls at " << thresholds["bombs3Sculls"]
         << ", two skulls at " << thresholds["bombs2Sculls"] << " bombs\n";
+  if (difficulty) {
+    char share[32];
+    std::snprintf(share, sizeof(share), "%.1f%%", 100 * difficulty->share);
+    out << "  difficulty: " << share << " (" << difficulty->wins << " of " << difficulty->shots
+        << " single shots win within three skulls)\n";
+  }
+  if (softLocks) {
+    out << "  soft-locks: " << softLocks->trapping.size() << " of " << softLocks->tried << " random first shots";
+    if (!softLocks->trapping.empty()) out << " leave it unwinnable: " << ShotsToJson(softLocks->trapping).dump();
+    out << "\n";
+  }
   return out.str();
 }
 
@@ -64,7 +80,10 @@ void NeedTag(eng::World& w, const char* tag, const char* what, std::vector<std::
 
 }  // namespace
 
-CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, double seconds) {
+namespace {
+
+// What the level holds and does when nobody shoots; whether it is a tutorial comes back too.
+CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, double seconds, bool& tutorial) {
   CheckReport r;
   r.level = ref.Name();
   LevelSession s(options);
@@ -80,6 +99,7 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
   }
   game::LevelController* level = s.level();
   eng::World& world = s.engine().world();
+  tutorial = s.tutorial();
 
   // What the sunrise needs, as the controller found it when the level opened.
   if (!level->bossLevel) {
@@ -113,6 +133,16 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
   // they could not join is in the log.)
   for (game::KillingSpikeController* zone : world.FindObjectsOfType<game::KillingSpikeController>())
     if (std::string problem = zone->Problem(); !problem.empty()) r.errors.push_back(problem);
+  // The level counts every box as four monsters, so a box that makes fewer can never be emptied.
+  for (game::MonsterBoxController* box : world.FindObjectsOfType<game::MonsterBoxController>()) {
+    int matched = box->MatchedPlaceholders();
+    if (matched == game::MonsterBoxController::kMonstersInBox) continue;
+    std::string e = "monster box \"" + box->gameObject().name() + "\" makes " + std::to_string(matched) +
+                    " monsters, but the level counts it as " + std::to_string(game::MonsterBoxController::kMonstersInBox) +
+                    ": the level can never be won";
+    for (const std::string& name : box->UnmatchedPlaceholders()) e += "; placeholder \"" + name + "\" names no template";
+    r.errors.push_back(e);
+  }
   for (game::CannonController* c : world.FindObjectsOfType<game::CannonController>())
     if (!c->eliminatorCannon && c->gameObject().tag() != "Cannon")
       r.warnings.push_back("player cannon \"" + c->gameObject().name() + "\" is not tagged \"Cannon\"");
@@ -182,6 +212,36 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
     }
     else if (lines[i].level == eng::LogLevel::Warn) r.warnings.push_back("log: " + lines[i].text);
   }
+  return r;
+}
+
+}  // namespace
+
+CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, double seconds, const QualityOptions* quality) {
+  bool tutorial = false;
+  CheckReport r = CheckStill(options, ref, seconds, tutorial);
+  // A level that does not load or cannot be won as it stands has nothing to measure.
+  if (!quality || !r.ok()) return r;
+  QualityReport q = MeasureQuality(options, ref, *quality);
+  if (!q.error.empty()) {
+    r.errors.push_back("cannot measure how it plays: " + q.error);
+    return r;
+  }
+  r.difficulty = q.difficulty;
+  r.softLocks = q.softLocks;
+  if (r.difficulty && !tutorial && r.difficulty->share > kMaxDifficulty) {
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "too easy: %d of %d single shots (%.1f%%) win within three skulls; at most %.0f%% may",
+                  r.difficulty->wins, r.difficulty->shots, 100 * r.difficulty->share, 100 * kMaxDifficulty);
+    r.errors.push_back(line);
+  }
+  if (r.softLocks)
+    for (const Shot& s : r.softLocks->trapping) {
+      char line[160];
+      std::snprintf(line, sizeof(line), "soft-lock: after a first shot at (%.3f, %.3f) no win can be found", s.x, s.y);
+      r.errors.push_back(line);
+    }
   return r;
 }
 

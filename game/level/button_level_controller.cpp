@@ -1,0 +1,102 @@
+#include "game/level/button_level_controller.h"
+
+#include <algorithm>
+
+#include "engine/audio/sound_source.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/reflection.h"
+#include "engine/time/tween.h"
+#include "game/core/game_manager.h"
+#include "game/level/level_controller.h"
+
+namespace game {
+
+TC_REGISTER_COMPONENT(ButtonLevelController) {
+  using T = ButtonLevelController;
+  t.Field("objectForButtonMessage", &T::objectForButtonMessage)
+      .Field("movingpart", &T::movingpart)
+      .Field("distance", &T::distance)
+      .Field("audioSourceButton", &T::audioSourceButton);
+}
+
+eng::SceneObject* ButtonLevelController::Moving() const {
+  eng::SceneObject* cap = movingpart.Get();
+  return cap ? cap->parent() : nullptr;
+}
+
+bool ButtonLevelController::IsCap(const eng::Collider& c) const {
+  eng::SceneObject* cap = movingpart.Get();
+  return cap && &c.gameObject() == cap;
+}
+
+void ButtonLevelController::SetUp() {
+  if (_set) return;
+  _set = true;
+  if (eng::SceneObject* moving = Moving()) {
+    _initMovingPartPosition = moving->transform().localPosition();
+    _endMovingPartPosition = _initMovingPartPosition - eng::Vec3(0, distance, 0);
+  }
+  InvokeRepeating("_Check", kFirstCheck, kCheckPeriod, [this] { _Check(); });
+}
+
+void ButtonLevelController::Start() { SetUp(); }
+
+void ButtonLevelController::OnTriggerEnter(eng::Collider& other) {
+  // A bomb can land in the step before the button's first frame.
+  SetUp();
+  if (IsCap(other)) return;
+  _collidersOnTheButton.emplace_back(&other);
+  if (!_isPressed) _PressButton();
+}
+
+void ButtonLevelController::OnTriggerExit(eng::Collider& other) {
+  if (IsCap(other)) return;
+  // One entry per exit, as one was added per entry.
+  auto it = std::find_if(_collidersOnTheButton.begin(), _collidersOnTheButton.end(),
+                         [&](const eng::Handle<eng::Collider>& h) { return h.Get() == &other; });
+  if (it != _collidersOnTheButton.end()) _collidersOnTheButton.erase(it);
+}
+
+void ButtonLevelController::_PressButton() {
+  if (!LevelController::levelController) return;
+  if (eng::SceneObject* moving = Moving()) {
+    eng::TweenOptions down;
+    down.name = "buttonDownTween";
+    down.time = kCapMoveTime;
+    down.ease = eng::Ease::EaseOutExpo;
+    down.local = true;
+    eng::TweenService().MoveTo(moving, _endMovingPartPosition, down);
+  }
+  _isPressed = true;
+  _canbeUnpressed = false;
+  CancelInvoke("_CanBeUnpressed");
+  Invoke("_CanBeUnpressed", kMinDownTime, [this] { _canbeUnpressed = true; });
+  // Targets are copied: a message may destroy the button's own level objects.
+  std::vector<eng::Handle<eng::SceneObject>> targets = objectForButtonMessage;
+  for (auto& target : targets)
+    if (eng::SceneObject* o = target.Get()) o->SendMessage(kMessage);
+  if (LevelController* level = LevelController::levelController.Get()) level->ReportActionCP(&gameObject());
+  GameManager::Instance().PlaySound(audioSourceButton.Get());
+}
+
+void ButtonLevelController::_Check() {
+  // Every entry whose collider went away, or was switched off or hidden (it leaves no exit),
+  // is dropped, so nothing gone can hold the button down.
+  std::erase_if(_collidersOnTheButton, [](const eng::Handle<eng::Collider>& h) {
+    eng::Collider* c = h.Get();
+    return !c || !c->isActiveAndEnabled();
+  });
+  if (!_collidersOnTheButton.empty() || !_isPressed || !_canbeUnpressed) return;
+  if (eng::SceneObject* moving = Moving()) {
+    eng::TweenOptions up;
+    up.name = "buttonUpTween";
+    up.time = kCapMoveTime;
+    up.ease = eng::Ease::EaseInExpo;
+    up.local = true;
+    eng::TweenService().MoveTo(moving, _initMovingPartPosition, up);
+  }
+  _isPressed = false;
+  _canbeUnpressed = false;
+}
+
+}  // namespace game
