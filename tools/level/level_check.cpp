@@ -1,5 +1,6 @@
 #include "tools/level/level_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -17,9 +18,12 @@
 #include "game/level/destroying_brick_wall_controller.h"
 #include "game/level/destroying_dynamic_object_controller.h"
 #include "game/level/fire_controller.h"
+#include "game/level/damaging_object.h"
 #include "game/level/hands_tutorial_controller.h"
+#include "game/level/killing_spike_controller.h"
 #include "game/level/level_controller.h"
 #include "game/level/monstr_controller.h"
+#include "tools/level/body_type_check.h"
 #include "tools/level/level_run.h"
 #include "tools/level/level_solution.h"
 
@@ -121,9 +125,14 @@ CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, doubl
   NeedTag<game::MonstrController>(world, "Monster", "monster", r.warnings);
   NeedTag<game::DestroyingDynamicObjectController>(world, "Glass", "breakable", r.warnings);
   NeedTag<game::CannonBallController>(world, "CannonBall", "bomb", r.warnings);
+  // Kill zones that kill nothing. (Joint markers act and go in the level's first frame; what
+  // they could not join is in the log.)
+  for (game::KillingSpikeController* zone : world.FindObjectsOfType<game::KillingSpikeController>())
+    if (std::string problem = zone->Problem(); !problem.empty()) r.errors.push_back(problem);
   for (game::CannonController* c : world.FindObjectsOfType<game::CannonController>())
     if (!c->eliminatorCannon && c->gameObject().tag() != "Cannon")
       r.warnings.push_back("player cannon \"" + c->gameObject().name() + "\" is not tagged \"Cannon\"");
+  WarnBodiesWithoutActor(world, r.warnings);
 
   // Thresholds, in the order the scoring reads them.
   r.thresholds = {{"bombs2Sculls", level->bombs2Sculls}, {"bombs3Sculls", level->bombs3Sculls},
@@ -151,6 +160,7 @@ CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, doubl
   r.counts["tapBricks"] = Count<game::DestroyingBrickController>(world);
   r.counts["fires"] = Count<game::FireController>(world);
   r.counts["placedBombs"] = Count<game::CannonBallController>(world);
+  r.counts["sharp"] = Count<game::DamagingObject>(world);
   r.counts["tutorialHands"] = 0;
   for (game::HandsTutorialController* h : world.FindObjectsOfType<game::HandsTutorialController>())
     r.counts["tutorialHands"] += static_cast<int>(h->_hands.size());
@@ -181,7 +191,11 @@ CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, doubl
 
   const auto& lines = eng::Log::Lines();
   for (size_t i = logFrom; i < lines.size(); ++i) {
-    if (lines[i].level == eng::LogLevel::Error) r.errors.push_back("log: " + lines[i].text);
+    if (lines[i].level == eng::LogLevel::Error) {
+      // A fault the checks above named already is not listed twice.
+      if (std::find(r.errors.begin(), r.errors.end(), lines[i].text) == r.errors.end())
+        r.errors.push_back("log: " + lines[i].text);
+    }
     else if (lines[i].level == eng::LogLevel::Warn) r.warnings.push_back("log: " + lines[i].text);
   }
   return r;
