@@ -1,6 +1,7 @@
 #include "tools/level/level_quality.h"
 
 #include "engine/base/rng.h"
+#include "tools/level/level_solution.h"
 
 namespace tools::level {
 
@@ -8,8 +9,8 @@ QualityOptions QualityOptions::Quick() {
   QualityOptions q;
   q.difficulty = false;
   q.softLockShots = 2;
-  q.search.angleSteps = 9;
-  q.search.speedSteps = 6;
+  q.search.angleSteps = 7;
+  q.search.speedSteps = 5;
   q.search.refineRounds = 1;
   q.search.refineTop = 2;
   q.search.refineSteps = 3;
@@ -60,7 +61,20 @@ SoftLocks FindSoftLocks(LevelSession& booted, const LevelRef& level, const AimRa
                         const QualityOptions& options, const RunLimits& limits) {
   SoftLocks locks;
   if (aim.tutorial || !aim.hasCannon) return locks;  // no shot of the player's own to go wrong
-  for (const Shot& first : RandomFirstShots(aim, options.softLockShots, options.softLockSeed)) {
+  const std::vector<Shot> firsts = options.firstShots.empty()
+                                       ? RandomFirstShots(aim, options.softLockShots, options.softLockSeed)
+                                       : options.firstShots;
+  for (const Shot& first : firsts) {
+    if (!options.knownWin.empty()) {
+      // A harmless first shot leaves the known win standing: no search needed.
+      std::vector<Shot> play = {first};
+      for (const Shot& s : options.knownWin) play.push_back({-1, s.x, s.y});
+      Outcome o = PlayForked(booted, level, {play}, limits, 1)[0];
+      if (o.won) {
+        ++locks.tried;
+        continue;
+      }
+    }
     SearchOptions search = options.search;
     search.firstShots = {first};
     search.challenge = false;
@@ -93,7 +107,12 @@ QualityReport MeasureQuality(const SessionOptions& session, const LevelRef& leve
   }
   if (options.difficulty) report.difficulty = MeasureDifficulty(booted, level, aim, options, limits);
   if (options.softLocks) {
-    report.softLocks = FindSoftLocks(booted, level, aim, options, limits);
+    QualityOptions o = options;
+    if (o.knownWin.empty() && level.file.empty()) {
+      std::string ignored;  // a level without a stored solution is searched from scratch
+      if (auto solution = LoadSolution(session.content, level.scene, &ignored)) o.knownWin = solution->outcome.shots;
+    }
+    report.softLocks = FindSoftLocks(booted, level, aim, o, limits);
     if (!report.softLocks->error.empty()) report.error = report.softLocks->error;
   }
   return report;
