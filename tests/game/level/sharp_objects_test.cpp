@@ -148,6 +148,8 @@ TEST_F(SharpObjectsTest, AHardLandingThudsAndRaisesDustOnlyAboveItsThreshold) {
     EXPECT_EQ(Plays("sounds/weightThud"), thuds);
     EXPECT_EQ(dust->GetMainChild()->activeSelf(), c.hard);
   }
+  Frames(40);  // 14 frames at 0.04 s
+  EXPECT_FALSE(dust->GetMainChild()->activeSelf()) << "the puff hides again at its end";
 }
 
 TEST_F(SharpObjectsTest, AKillZoneWithoutATargetSaysSoAndKillsNothing) {
