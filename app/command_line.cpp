@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -9,11 +10,12 @@ namespace app {
 namespace {
 
 bool ParseDouble(const std::string& s, double& out) {
-  // Locale-independent, and the whole text must be a number.
+  // Locale-independent, and the whole text must be a number: "nan" and "inf" are not (a run
+  // told to last "nan" seconds would never end).
   const char* b = s.data();
   const char* e = b + s.size();
   auto r = std::from_chars(b, e, out);
-  return r.ec == std::errc() && r.ptr == e;
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
 template <class I>

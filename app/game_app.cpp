@@ -1,11 +1,17 @@
 #include "app/game_app.h"
 
+#include <SDL_hints.h>
+
+#include <cstring>
 #include <fstream>
 
 #include "app/app_hooks.h"
 #include "engine/base/log.h"
+#include "engine/base/quit_signal.h"
 #include "engine/base/rng.h"
+#include "engine/base/utf8.h"
 #include "engine/input/scripted_input.h"
+#include "engine/render/device_facts.h"
 #include "engine/storage/sqlite_preferences_store.h"
 
 namespace app {
@@ -24,7 +30,7 @@ bool WriteJson(const std::filesystem::path& file, const nlohmann::json& doc) {
     eng::Log::Error("cannot write the report ", file.string());
     return false;
   }
-  out << doc.dump(2) << '\n';
+  out << eng::DumpJson(doc, 2) << '\n';
   return static_cast<bool>(out);
 }
 }  // namespace
@@ -74,11 +80,15 @@ int RunGame(const Options& o, const std::filesystem::path& argv0) {
     return 1;
   }
   eng::Log::OpenFile(dataDir / "logs" / "last.log");
-  if (!std::filesystem::is_regular_file(content / "project.json")) {
+  if (!std::filesystem::is_regular_file(content / "project.json", ec)) {
     eng::Log::Error("no game content in ", content.string(), " (build it, or pass --content DIR)");
-    return 1;
+    // A folder named on the command line is a usage error; a missing default is a broken install.
+    return o.contentDir.empty() ? 1 : 2;
   }
   eng::Rng::ResetGlobal(o.seed);
+  // Before anything starts a thread or SDL: a kill or Ctrl-C is a quit, whatever the shell left.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  eng::InstallQuitSignalHandlers();
 
   eng::Engine engine({.headless = o.headless, .contentRoot = content});
   engine.screen().width = o.windowWidth;
@@ -87,17 +97,31 @@ int RunGame(const Options& o, const std::filesystem::path& argv0) {
 
   AppContext ctx{engine, o, dataDir, {}};
   RunHooks(ctx);
+  auto endEarly = [&](int status) {
+    for (auto it = ctx.atExit.rbegin(); it != ctx.atExit.rend(); ++it) (*it)();
+    return status;
+  };
+
+  // Larger pictures than the renderer can hold crash it: such a window is refused.
+  int largest = eng::DeviceFacts::Get().maxTextureSize;
+  if (o.windowWidth > largest || o.windowHeight > largest) {
+    eng::Log::Error("--window ", o.windowWidth, "x", o.windowHeight, " is larger than the renderer can draw (",
+                    largest, " pixels a side)");
+    return endEarly(2);
+  }
 
   if (!o.inputFile.empty()) {
     try {
       engine.AddInputSource(eng::ScriptedInput::FromFile(o.inputFile.string()));
     } catch (const std::exception& e) {
       eng::Log::Error(e.what());
-      return 2;
+      return endEarly(2);
     }
   }
 
-  if (!o.sceneFile.empty()) engine.scenes().LoadSceneFile(o.sceneFile);
+  // A scene file that cannot be read or built is the caller's mistake: the run stops there.
+  std::shared_ptr<eng::AsyncLoad> sceneFileLoad;
+  if (!o.sceneFile.empty()) sceneFileLoad = engine.scenes().LoadSceneFile(o.sceneFile);
   else if (!o.scene.empty()) engine.scenes().LoadScene(o.scene);
   else engine.scenes().LoadScene(0);
 
@@ -127,17 +151,24 @@ int RunGame(const Options& o, const std::filesystem::path& argv0) {
 
   HeadlessEnd end(o, engine);
   while (!engine.quitRequested()) {
+    if (int sig = eng::QuitSignalReceived()) {
+      eng::Log::Info("quitting on signal ", sig, " (", strsignal(sig), ")");
+      break;
+    }
     if (o.frames && engine.time().frameCount >= *o.frames) break;
     if (o.seconds && engine.time().realtime + 1e-9 >= *o.seconds) break;
     if (end.Reached(shots.empty() && reports.empty())) break;
     engine.Frame();
+    if (sceneFileLoad && sceneFileLoad->isDone) {
+      if (sceneFileLoad->failed) return endEarly(2);
+      sceneFileLoad.reset();
+    }
   }
 
   int status = 0;
   if (!o.report.empty() && !WriteJson(o.report, engine.BuildReport())) status = 1;
   engine.prefs().Save();
-  for (auto it = ctx.atExit.rbegin(); it != ctx.atExit.rend(); ++it) (*it)();
-  return status;
+  return endEarly(status);
 }
 
 }  // namespace app

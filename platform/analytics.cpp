@@ -1,6 +1,7 @@
 #include "platform/analytics.h"
 
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "engine/scene/engine.h"
 #include "platform/services.h"
 
@@ -52,7 +53,7 @@ void JsonLinesAnalytics::Send(const AnalyticsEvent& event) {
     }
   }
   nlohmann::json line = {{"event", event.name}, {"parameters", event.parameters}, {"time", event.time}};
-  out_ << line.dump() << '\n';
+  out_ << eng::DumpJson(line) << '\n';
   out_.flush();
 }
 

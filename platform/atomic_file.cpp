@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <random>
+
+#include "engine/base/bounded_file.h"
 
 namespace platform {
 
@@ -21,16 +22,32 @@ std::string Errno(const char* what, const fs::path& p) {
   return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
 }
 
-// ".<name>.<pid>.tmp": hidden, so that folder listings and sync tools' users do not take it for
-// a saved game, and unique per process, so that two games never write the same temporary file.
-fs::path TemporaryFor(const fs::path& file) {
+// ".<name>.<pid>.<random>.tmp": hidden, so that folder listings and sync tools' users do not take
+// it for a saved game; the process number lets a later start tell a dead writer's file from a live
+// one's, and the random part makes the name one that nobody can plant a link at in advance.
+fs::path TemporaryFor(const fs::path& file, std::mt19937_64& rng) {
+  static const char* hex = "0123456789abcdef";
   // Appended piece by piece: GCC 12 warns falsely about "literal" + string in release builds.
   std::string name(".");
   name += file.filename().string();
   name += '.';
   name += std::to_string(::getpid());
+  name += '.';
+  uint64_t bits = rng();
+  for (int i = 0; i < 16; ++i, bits >>= 4) name += hex[bits & 15];
   name += ".tmp";
   return file.parent_path() / name;
+}
+
+// A new file of our own: never one that is already there, and never through a link.
+int CreateTemporary(const fs::path& file, fs::path& tmp) {
+  thread_local std::mt19937_64 rng(std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32));
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    tmp = TemporaryFor(file, rng);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -58,8 +75,8 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
   fs::create_directories(folder, ec);
   if (ec) return fail("cannot make the folder " + folder.string() + ": " + ec.message());
 
-  fs::path tmp = TemporaryFor(file);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  fs::path tmp;
+  int fd = CreateTemporary(file, tmp);
   if (fd < 0) return fail(Errno("cannot create", tmp));
   bool ok = WriteAll(fd, bytes);
   std::string why = ok ? "" : Errno("cannot write", tmp);
@@ -89,22 +106,10 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* problem) {
-  if (problem) problem->clear();
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (problem) *problem = "cannot open " + file.string();
-    return std::nullopt;
-  }
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) {
-    if (problem) *problem = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  return out.str();
+std::optional<std::string> ReadWholeFile(const fs::path& file, std::string* problem, size_t maxBytes) {
+  eng::BoundedRead r = eng::ReadRegularFile(file, maxBytes);
+  if (problem) *problem = r.problem;
+  return std::move(r.bytes);
 }
 
 void RemoveStaleTemporaries(const fs::path& file) {
@@ -117,11 +122,19 @@ void RemoveStaleTemporaries(const fs::path& file) {
     std::string n = it->path().filename().string();
     if (n.size() <= prefix.size() + 4 || n.compare(0, prefix.size(), prefix) != 0) continue;
     if (n.compare(n.size() - 4, 4, ".tmp") != 0) continue;
-    std::string pidText = n.substr(prefix.size(), n.size() - prefix.size() - 4);
-    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "<pid>.<random>", or "<pid>" alone as older builds named them.
+    std::string middle = n.substr(prefix.size(), n.size() - prefix.size() - 4);
+    size_t dot = middle.find('.');
+    std::string pidText = middle.substr(0, dot);
+    if (dot != std::string::npos) {
+      std::string random = middle.substr(dot + 1);
+      if (random.empty() || random.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    }
+    if (pidText.empty() || pidText.size() > 9 || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
     long pid = std::strtol(pidText.c_str(), nullptr, 10);
     if (pid <= 0) continue;
     // Only files of processes that no longer run: a live writer may be about to rename its file.
+    // Removing a name never follows a link planted there.
     if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
       std::error_code rm;
       fs::remove(it->path(), rm);

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "platform/atomic_file.h"
 
 namespace platform {
@@ -52,12 +54,12 @@ LocalGameServiceSettings ReadLocalGameServiceSettings(const fs::path& dataDir) {
   if (dataDir.empty()) return s;
   s.cloudDir = dataDir / "cloud";
   fs::path file = dataDir / kSettingsFile;
-  std::string problem;
-  auto text = ReadWholeFile(file, &problem);
-  if (!text) {
-    if (!problem.empty()) eng::Log::Warn(problem, "; the game service uses its defaults");
+  eng::BoundedRead read = eng::ReadRegularFile(file, eng::kTableFileLimit);
+  if (!read.bytes) {
+    if (!read.missing) eng::Log::Warn(read.problem, "; the game service uses its defaults");
     return s;
   }
+  const std::string* text = &*read.bytes;
   json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     eng::Log::Warn(file.string(), ": not a JSON object; the game service uses its defaults");
@@ -137,11 +139,12 @@ bool LocalGameService::LoadOrCreateProfile() {
     eng::Log::Error("sign-in failed: ", problem);
     return false;
   }
+  // The login name is whatever bytes the system holds: the profile keeps it as valid text.
   const char* user = std::getenv("USER");
   json profile = {{"playerId", NewPlayerId()},
-                  {"displayName", user && *user ? user : "Player"},
+                  {"displayName", user && *user ? eng::ValidUtf8(user) : std::string("Player")},
                   {"createdUnixMs", NowUnixMs()}};
-  if (!WriteFileAtomically(file, profile.dump(2) + "\n", &problem)) {
+  if (!WriteFileAtomically(file, eng::DumpJson(profile, 2) + "\n", &problem)) {
     eng::Log::Error("sign-in failed: cannot make the player profile: ", problem);
     return false;
   }
@@ -184,7 +187,7 @@ bool LocalGameService::SaveAchievements() {
   for (auto& [id, percent] : *achievements_) list[id] = percent;
   json doc = {{"playerId", playerId_}, {"achievements", list}};
   std::string problem;
-  if (!WriteFileAtomically(ServiceDir() / "achievements.json", doc.dump(2) + "\n", &problem)) {
+  if (!WriteFileAtomically(ServiceDir() / "achievements.json", eng::DumpJson(doc, 2) + "\n", &problem)) {
     eng::Log::Error("cannot record achievements: ", problem);
     return false;
   }

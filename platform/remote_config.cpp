@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "engine/scene/engine.h"
 #include "platform/atomic_file.h"
 #include "platform/services.h"
@@ -21,10 +23,9 @@ class NoRemoteConfig final : public RemoteConfig {
 };
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-  std::string problem;
-  auto text = ReadWholeFile(file, &problem);
-  if (!text && !problem.empty()) eng::Log::Warn(problem);
-  return text;
+  eng::BoundedRead read = eng::ReadRegularFile(file, eng::kTableFileLimit);
+  if (!read.bytes && !read.missing) eng::Log::Warn(read.problem);
+  return std::move(read.bytes);
 }
 }  // namespace
 
@@ -104,7 +105,7 @@ void LocalRemoteConfig::FetchConfigs(const ConfigAttributes&, const ConfigAttrib
       nlohmann::json copy = nlohmann::json::object();
       for (const auto& [k, v] : response.values) copy[k] = v;
       std::string problem;
-      if (!WriteFileAtomically(cacheFile(), copy.dump(2) + "\n", &problem))
+      if (!WriteFileAtomically(cacheFile(), eng::DumpJson(copy, 2) + "\n", &problem))
         eng::Log::Warn("cannot keep a copy of the remote configuration: ", problem);
       Deliver(std::move(response));
       return;

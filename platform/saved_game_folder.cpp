@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "engine/base/bounded_file.h"
 #include "platform/atomic_file.h"
 #include "platform/game_service.h"
 
@@ -109,14 +110,16 @@ SavedGameFolder::ReadResult SavedGameFolder::Read(const std::string& name, Saved
     if (problem) *problem = "invalid saved game name";
     return ReadResult::Failed;
   }
-  std::string why;
-  auto text = ReadWholeFile(file, &why);
-  if (!text) {
-    if (why.empty()) return ReadResult::Missing;
-    if (problem) *problem = why;
+  // The folder may be carried by a sync tool from anywhere: a link or a special file planted at
+  // the name is refused, and so is a file too large to be a saved game.
+  eng::BoundedRead read = eng::ReadRegularFile(file, eng::kCloudSaveLimit, eng::FileLinks::Refuse);
+  if (read.missing) return ReadResult::Missing;
+  if (!read.bytes) {
+    if (problem) *problem = read.problem;
     return ReadResult::Failed;
   }
-  if (!DecodeSavedGameFile(*text, out, &why)) {
+  std::string why;
+  if (!DecodeSavedGameFile(*read.bytes, out, &why)) {
     if (problem) *problem = file.string() + ": " + why;
     return ReadResult::Damaged;
   }

@@ -18,6 +18,32 @@ LogState& State() {
   static LogState s;
   return s;
 }
+
+// Texts from outside (file names, cloud pieces) must not start lines of their own or move the
+// cursor in a terminal: every line stays one line, its control bytes written as escapes.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  static const char* hex = "0123456789abcdef";
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+      continue;
+    }
+    out += '\\';
+    switch (c) {
+      case '\n': out += 'n'; break;
+      case '\r': out += 'r'; break;
+      case '\t': out += 't'; break;
+      default:
+        out += 'x';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+  }
+  return out;
+}
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -30,10 +56,11 @@ const char* LogLevelName(LogLevel level) {
   return "info";
 }
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view raw) {
   auto& s = State();
   if (s.lines.size() >= LogState::kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + LogState::kMaxLines / 2);
-  s.lines.push_back({level, std::string(text)});
+  s.lines.push_back({level, OneLine(raw)});
+  std::string_view text = s.lines.back().text;
   if (level >= s.stderrLevel) {
     if (level >= LogLevel::Warn)
       std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
@@ -53,6 +80,10 @@ void Log::OpenFile(const std::filesystem::path& path) {
   std::filesystem::create_directories(path.parent_path(), ec);
   s.file.open(path, std::ios::out | std::ios::trunc);
   if (!s.file.is_open()) Warn("cannot open the log file ", path.string());
+}
+
+void CappedLog::Finish(std::string_view what) const {
+  if (count_ > shown_) Log::Write(level_, Log::Concat(count_ - shown_, " more ", what, " (", count_, " in all)"));
 }
 
 void Log::CloseFile() { State().file.close(); }

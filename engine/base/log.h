@@ -48,4 +48,22 @@ class Log {
 
 const char* LogLevelName(LogLevel level);
 
+// Many lines of one kind from one outside text (a cloud copy of two million junk pieces): the
+// first few are logged, the rest only counted, and Finish() says in one line how many were left out.
+class CappedLog {
+ public:
+  CappedLog(LogLevel level, size_t shown) : level_(level), shown_(shown) {}
+  template <class... A> void Add(const A&... a) {
+    if (count_++ < shown_) Log::Write(level_, Log::Concat(a...));
+  }
+  // "<count - shown> more <what>", when any were left out.
+  void Finish(std::string_view what) const;
+  size_t count() const { return count_; }
+
+ private:
+  LogLevel level_;
+  size_t shown_;
+  size_t count_ = 0;
+};
+
 }  // namespace eng

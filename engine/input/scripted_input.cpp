@@ -1,10 +1,9 @@
 #include "engine/input/scripted_input.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 #include "engine/render/camera.h"
 
@@ -56,13 +55,11 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromJson(const nlohmann::json& doc
 }
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  BoundedRead read = ReadRegularFile(path, kInputScriptLimit);
+  if (!read.bytes) throw std::runtime_error(read.missing ? path + ": no such file" : read.problem);
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(ss.str());
+    doc = nlohmann::json::parse(*read.bytes);
   } catch (const nlohmann::json::parse_error& e) {
     throw std::runtime_error(path + ": " + e.what());
   }

@@ -13,7 +13,7 @@
 // A contact with an object that was destroyed or disabled before its turn is not called. A
 // trigger overlap that ends because a shape was disabled or destroyed calls OnTriggerExit at once.
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -146,7 +146,16 @@ class PhysicsWorld : public EngineSystem {
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
   std::vector<Event> events_;
-  std::map<std::pair<PairKey, bool>, PairState> pairs_;
+  // Looked up on every contact Box2D reports, so hashed rather than kept in order.
+  struct PairHash {
+    size_t operator()(const std::pair<PairKey, bool>& k) const {
+      uint64_t h = k.first.first * 0x9e3779b97f4a7c15ull ^ (k.first.second + (k.second ? 0x632be59bd9b4e019ull : 0));
+      h ^= h >> 29;
+      h *= 0xbf58476d1ce4e5b9ull;
+      return static_cast<size_t>(h ^ (h >> 32));
+    }
+  };
+  std::unordered_map<std::pair<PairKey, bool>, PairState, PairHash> pairs_;
   uint64_t serial_ = 0;
   bool stepping_ = false;
   int dispatchDepth_ = 0;

@@ -94,7 +94,7 @@ void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
     }
     uint64_t rank = static_cast<uint32_t>(d->SortingRank(project));
     uint64_t order = static_cast<uint32_t>(d->drawSortingOrder()) ^ 0x80000000u;
-    items_.push_back({(rank << 32) | order, c.gameObject().creationOrder(), d->drawSerial(), d});
+    items_.push_back({(rank << 32) | order, c.gameObject().creationOrder(), d->drawSerial(), d, bounds});
   }
   SortDrawItems(items_);
   // The shown list takes this frame's drawing order (those not drawn after, as they were), for
@@ -109,10 +109,88 @@ void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
   };
   for (const DrawItem& it : items_) place(it.drawable);
   for (WorldDrawable* d : unlisted_) place(d);
+  Cover(view);
+  // Those wholly covered go; the order of the shown list keeps them.
+  std::erase_if(items_, [](const DrawItem& it) { return it.clip.w <= 0 || it.clip.h <= 0; });
+}
+
+namespace {
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.xMax() <= outer.xMax() && inner.yMax() <= outer.yMax();
+}
+
+// `clip` less the part of it `cover` hides, when what is left is still a rectangle.
+void CutAway(Rect& clip, const Rect& cover) {
+  if (Inside(clip, cover)) {
+    clip.w = clip.h = 0;
+    return;
+  }
+  if (cover.x <= clip.x && cover.xMax() >= clip.xMax()) {
+    // A band across the whole width: off the bottom or the top.
+    if (cover.y <= clip.y && cover.yMax() > clip.y) {
+      float top = clip.yMax();
+      clip.y = cover.yMax();
+      clip.h = top - clip.y;
+    } else if (cover.yMax() >= clip.yMax() && cover.y < clip.yMax()) {
+      clip.h = cover.y - clip.y;
+    }
+  } else if (cover.y <= clip.y && cover.yMax() >= clip.yMax()) {
+    if (cover.x <= clip.x && cover.xMax() > clip.x) {
+      float right = clip.xMax();
+      clip.x = cover.xMax();
+      clip.w = right - clip.x;
+    } else if (cover.xMax() >= clip.xMax() && cover.x < clip.xMax()) {
+      clip.w = cover.x - clip.x;
+    }
+  }
+}
+
+constexpr size_t kMostCovers = 8;
+
+}  // namespace
+
+void WorldDrawList::Cover(const Rect& view) {
+  // From the front back: each drawable is cut by the opaque ones in front of it, then may hide
+  // those behind it. Few drawables are opaque (backgrounds, big walls), so the list stays short.
+  covers_.clear();
+  coversView_ = false;
+  for (size_t i = items_.size(); i-- > 0;) {
+    DrawItem& it = items_[i];
+    it.clip = Intersection(it.clip, view);
+    for (const Rect& cover : covers_) {
+      if (it.clip.w <= 0 || it.clip.h <= 0) break;
+      CutAway(it.clip, cover);
+    }
+    if (it.clip.w <= 0 || it.clip.h <= 0 || !it.drawable->mayCover_) continue;
+    Rect opaque;
+    if (!it.drawable->OpaqueBounds(opaque)) continue;
+    opaque = Intersection(opaque, view);
+    if (opaque.w <= 0 || opaque.h <= 0) continue;
+    if (Inside(view, opaque)) coversView_ = true;
+    if (covers_.size() < kMostCovers) {
+      covers_.push_back(opaque);
+    } else {
+      // The smallest cover gives way to a bigger one.
+      auto smallest = std::min_element(covers_.begin(), covers_.end(),
+                                       [](const Rect& a, const Rect& b) { return a.w * a.h < b.w * b.h; });
+      if (smallest->w * smallest->h < opaque.w * opaque.h) *smallest = opaque;
+    }
+  }
 }
 
 void WorldDrawList::Draw(WorldDrawContext& ctx) {
-  for (const DrawItem& it : items_) it.drawable->Draw(ctx);
+  for (const DrawItem& it : items_) {
+    ctx.clip = it.clip;
+    it.drawable->Draw(ctx);
+  }
+  ctx.clip = kNoClip;
 }
 
 }  // namespace eng

@@ -3,7 +3,9 @@
 // world-space canvases, films) is listed here while it is enabled on an active object. Each
 // frame those that are still active and inside the camera's view are sorted into drawing order:
 // sorting layer rank (project settings), then order within the layer, then the creation order
-// of the objects.
+// of the objects. What lies wholly under an opaque drawable in front of it is not drawn, and a
+// drawable half under one is told the part still seen, so that each pixel of the background is
+// written about once.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,10 +19,16 @@ namespace eng {
 class Component;
 class ProjectSettings;
 
+// Everywhere: a clip that cuts nothing.
+inline constexpr Rect kNoClip{-1e30f, -1e30f, 2e30f, 2e30f};
+
 struct WorldDrawContext {
   GeometryBatch& batch;
   Affine2 worldToScreen;  // world units to window pixels
   Rect view;              // the camera's view in world units
+  // The part of this drawable still seen (world units): the rest is outside the view or under
+  // opaque drawables in front. A drawable may draw past it; it need not.
+  Rect clip = kNoClip;
 };
 
 class WorldDrawable {
@@ -37,6 +45,9 @@ class WorldDrawable {
   // The world rectangle it would cover now; false when it has nothing to draw.
   virtual bool DrawBounds(Rect& out) = 0;
   virtual void Draw(WorldDrawContext& ctx) = 0;
+  // The world rectangle it covers with opaque pixels now, when it has one (asked only of
+  // drawables that said they may have one).
+  virtual bool OpaqueBounds(Rect&) { return false; }
 
   // Rank of the sorting layer, looked up once per layer name (unknown names draw as "Default").
   int SortingRank(const ProjectSettings& project);
@@ -49,6 +60,10 @@ class WorldDrawable {
   // The drawables shown now, kept in last frame's drawing order.
   static const std::vector<WorldDrawable*>& Shown();
 
+ protected:
+  // Set by drawables that can hide what lies behind them.
+  void SetMayCover(bool may) { mayCover_ = may; }
+
  private:
   friend class WorldDrawList;
   static constexpr size_t kHidden = ~size_t{0};
@@ -58,6 +73,7 @@ class WorldDrawable {
   const ProjectSettings* rankProject_ = nullptr;
   std::string rankName_;
   int rank_ = 0;
+  bool mayCover_ = false;
 };
 
 struct DrawItem {
@@ -65,6 +81,7 @@ struct DrawItem {
   uint64_t creation;  // the object's creation order
   uint64_t serial;    // the drawable's own creation, for drawables of one object
   WorldDrawable* drawable;
+  Rect clip;  // the part in the view, less what is covered
   bool operator<(const DrawItem& o) const {
     if (key != o.key) return key < o.key;
     if (creation != o.creation) return creation < o.creation;
@@ -74,13 +91,18 @@ struct DrawItem {
 
 class WorldDrawList {
  public:
-  // Collects the active drawables that overlap `view` and sorts them.
+  // Collects the active drawables that overlap `view`, sorts them and drops those covered.
   void Build(const Rect& view, const ProjectSettings& project);
   const std::vector<DrawItem>& items() const { return items_; }
+  // Whether opaque drawables cover the whole view (nothing under them need be cleared).
+  bool coversView() const { return coversView_; }
   void Draw(WorldDrawContext& ctx);
 
  private:
+  void Cover(const Rect& view);
   std::vector<DrawItem> items_;
+  std::vector<Rect> covers_;
+  bool coversView_ = false;
   std::vector<WorldDrawable*> unlisted_;  // shown but not drawn this frame
 };
 

@@ -7,10 +7,47 @@
 
 namespace eng {
 
-void GeometryBatch::Switch(Texture* texture) {
-  if (any_ && texture != current_) Flush();
+void GeometryBatch::Switch(Texture* texture, bool opaque) {
+  if (any_ && (texture != current_ || opaque != currentOpaque_)) Flush();
   current_ = texture;
+  currentOpaque_ = opaque;
   any_ = true;
+}
+
+namespace {
+
+// The area of a convex polygon's part inside [0, w] x [0, h]: the polygon clipped against each
+// side in turn.
+double AreaInside(const Vec2* p, int n, float w, float h) {
+  Vec2 a[16], b[16];
+  int count = std::min(n, 8);
+  std::copy(p, p + count, a);
+  auto clip = [&](auto inside, auto cross) {
+    int out = 0;
+    for (int i = 0; i < count; ++i) {
+      Vec2 cur = a[i], next = a[(i + 1) % count];
+      bool ci = inside(cur), ni = inside(next);
+      if (ci) b[out++] = cur;
+      if (ci != ni) b[out++] = cross(cur, next);
+    }
+    count = out;
+    std::copy(b, b + out, a);
+  };
+  auto at = [](Vec2 u, Vec2 v, float k) { return u + (v - u) * k; };
+  clip([](Vec2 q) { return q.x >= 0; }, [&](Vec2 u, Vec2 v) { return at(u, v, u.x / (u.x - v.x)); });
+  clip([&](Vec2 q) { return q.x <= w; }, [&](Vec2 u, Vec2 v) { return at(u, v, (w - u.x) / (v.x - u.x)); });
+  clip([](Vec2 q) { return q.y >= 0; }, [&](Vec2 u, Vec2 v) { return at(u, v, u.y / (u.y - v.y)); });
+  clip([&](Vec2 q) { return q.y <= h; }, [&](Vec2 u, Vec2 v) { return at(u, v, (h - u.y) / (v.y - u.y)); });
+  double area = 0;
+  for (int i = 0; i < count; ++i) area += double(a[i].x) * a[(i + 1) % count].y - double(a[(i + 1) % count].x) * a[i].y;
+  return std::fabs(area) * 0.5;
+}
+
+}  // namespace
+
+void GeometryBatch::Measure(const Vec2* p, int n, bool opaque) {
+  double area = AreaInside(p, n, meter_->width, meter_->height);
+  (opaque ? meter_->opaque : meter_->blended) += area;
 }
 
 void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
@@ -20,7 +57,16 @@ void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
     Quad(texture, pos, uv, v[0].color);
     return;
   }
-  Switch(texture);
+  if (meter_) {
+    // A fan of more than eight corners is measured in pieces of at most eight.
+    for (int i = 1; i + 1 < n; i += 6) {
+      Vec2 fan[8] = {v[0].pos};
+      int k = 1;
+      for (int j = i; j < n && k < 8; ++j) fan[k++] = v[j].pos;
+      Measure(fan, k, false);
+    }
+  }
+  Switch(texture, false);
   int base = static_cast<int>(vertices_.size());
   for (int i = 0; i < n; ++i)
     vertices_.push_back({{v[i].pos.x, v[i].pos.y}, ToSdlColor(v[i].color), {v[i].uv.x, v[i].uv.y}});
@@ -58,7 +104,9 @@ Vec2 Bilerp(const Vec2 c[4], float s, float t) {
 
 }  // namespace
 
-void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color) {
+void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque) {
+  opaque = opaque && texture && color.a >= 1.0f - 0.5f / 255.0f;
+  if (meter_) Measure(pos, 4, opaque);
   if (texture && renderer_) {
     if (software_ < 0) software_ = IsSoftwareRenderer(renderer_) ? 1 : 0;
     float area = software_ == 1 ? QuadArea(pos) : 0;
@@ -70,16 +118,16 @@ void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], 
           float t0 = static_cast<float>(j) / n, t1 = static_cast<float>(j + 1) / n;
           const Vec2 p[4] = {Bilerp(pos, s0, t0), Bilerp(pos, s1, t0), Bilerp(pos, s1, t1), Bilerp(pos, s0, t1)};
           const Vec2 u[4] = {Bilerp(uv, s0, t0), Bilerp(uv, s1, t0), Bilerp(uv, s1, t1), Bilerp(uv, s0, t1)};
-          QuadWhole(texture, p, u, color);
+          QuadWhole(texture, p, u, color, opaque);
         }
       return;
     }
   }
-  QuadWhole(texture, pos, uv, color);
+  QuadWhole(texture, pos, uv, color, opaque);
 }
 
-void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color) {
-  Switch(texture);
+void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque) {
+  Switch(texture, opaque);
   const int base = static_cast<int>(vertices_.size());
   const SDL_Color c = ToSdlColor(color);
   const SDL_Vertex quad[4] = {{{pos[0].x, pos[0].y}, c, {uv[0].x, uv[0].y}},
@@ -95,6 +143,8 @@ void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv
 void GeometryBatch::Flush() {
   if (!vertices_.empty() && renderer_) {
     SDL_Texture* tex = current_ ? current_->ForRenderer(renderer_) : nullptr;
+    // The blend goes with each draw as it is queued.
+    if (tex) SDL_SetTextureBlendMode(tex, currentOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // A texture that failed to upload draws nothing rather than a flat block.
     if (tex || !current_)
       SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),

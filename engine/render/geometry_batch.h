@@ -1,6 +1,7 @@
 #pragma once
 // Collects textured triangles and hands them to SDL_RenderGeometry, one call per run of
-// triangles that share a texture. Positions are window pixels.
+// triangles that share a texture and a blend. Positions are window pixels. Opaque quads are
+// drawn without blending, which a software rasteriser fills several times faster.
 #include <vector>
 
 #include <SDL.h>
@@ -22,6 +23,13 @@ inline SDL_Color ToSdlColor(const Color& c) {
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
+// Pixels written, for measuring how much a frame fills: every triangle's area inside the window.
+struct FillMeter {
+  float width = 0, height = 0;  // the window
+  double blended = 0, opaque = 0;
+  void Reset() { blended = opaque = 0; }
+};
+
 class GeometryBatch {
  public:
   // Without a renderer the batch only collects (benchmarks, tests of what would be drawn).
@@ -31,8 +39,11 @@ class GeometryBatch {
   // A convex polygon, drawn as a fan. A null texture draws flat colour.
   void Polygon(Texture* texture, const Vertex2* v, int n);
   // Corners in order around the quad.
-  void Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color);
+  // `opaque`: every pixel the quad samples is opaque, and it is drawn without blending.
+  void Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque = false);
   void Flush();
+  // Counts the pixels of everything added from now on (null: stops counting).
+  void SetFillMeter(FillMeter* meter) { meter_ = meter; }
 
   size_t triangles() const { return totalTriangles_; }
   SDL_Renderer* renderer() const { return renderer_; }
@@ -44,12 +55,15 @@ class GeometryBatch {
   }
 
  private:
-  void Switch(Texture* texture);
-  void QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color);
+  void Switch(Texture* texture, bool opaque);
+  void QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque);
+  void Measure(const Vec2* p, int n, bool opaque);
   SDL_Renderer* renderer_;
   int software_ = -1;  // whether renderer_ is SDL's software one (-1: not asked yet)
   Texture* current_ = nullptr;
+  bool currentOpaque_ = false;
   bool any_ = false;
+  FillMeter* meter_ = nullptr;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   size_t totalTriangles_ = 0;

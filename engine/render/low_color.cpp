@@ -3,33 +3,63 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace eng {
 
 namespace {
-// The classic ordered-dither thresholds; each of 0..15 appears once per 4x4 tile.
-constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-// Level 0..15, where level L stands for the byte L * 17. `threshold` is 0..15.
-inline uint16_t Dithered(uint8_t v, int threshold) {
-  // floor(v / 17 + (threshold + 0.5) / 16), in whole numbers: an exact level never moves.
-  const int level = (v * 32 + 17 * (2 * threshold + 1)) / (17 * 32);
-  return static_cast<uint16_t>(std::min(level, 15));
+bool AllOpaque(const uint8_t* rgba, int width, int height, int pitch) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* p = rgba + static_cast<size_t>(y) * static_cast<size_t>(pitch) + 3;
+    for (int x = 0; x < width; ++x, p += 4)
+      if (*p != 255) return false;
+  }
+  return true;
 }
+
 }  // namespace
 
 SDL_Surface* ToLow16Bit(const uint8_t* rgba, int width, int height, int pitch) {
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGBA4444);
+  const bool opaque = AllOpaque(rgba, width, height, pitch);
+  SDL_Surface* out =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, opaque ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGBA4444);
   if (!out) return nullptr;
+  const int top[3] = {opaque ? 31 : 15, opaque ? 63 : 15, opaque ? 31 : 15};
+  const int shift[3] = {opaque ? 11 : 12, opaque ? 5 : 8, opaque ? 0 : 4};
+  // Errors in sixteenths of a byte step, for this row and the next, with a pixel of margin on
+  // each side.
+  const size_t stride = static_cast<size_t>(width + 2) * 3;
+  std::vector<int> rows(stride * 2, 0);
   for (int y = 0; y < height; ++y) {
+    int* cur = rows.data() + (y & 1) * stride;
+    int* next = rows.data() + ((y + 1) & 1) * stride;
+    std::fill(next, next + stride, 0);
     const uint8_t* src = rgba + static_cast<size_t>(y) * static_cast<size_t>(pitch);
     auto* dst = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
-    const uint8_t* row = kBayer[y & 3];
-    for (int x = 0; x < width; ++x, src += 4) {
-      const int t = row[x & 3];
-      // Alpha is rounded, not spread: a dithered edge would fringe every cut-out shape.
-      const uint16_t a = static_cast<uint16_t>((src[3] + 8) / 17);
-      dst[x] = static_cast<uint16_t>(Dithered(src[0], t) << 12 | Dithered(src[1], t) << 8 | Dithered(src[2], t) << 4 | a);
+    const bool forward = (y & 1) == 0;
+    const int dir = forward ? 1 : -1;
+    for (int i = 0; i < width; ++i) {
+      const int x = forward ? i : width - 1 - i;
+      const uint8_t* p = src + x * 4;
+      if (!opaque && p[3] == 0) {
+        dst[x] = 0;  // nothing shows: its error goes nowhere
+        continue;
+      }
+      uint16_t packed = opaque ? 0 : static_cast<uint16_t>((p[3] + 8) / 17);
+      for (int c = 0; c < 3; ++c) {
+        const size_t at = static_cast<size_t>(x + 1) * 3 + c;
+        const int want = p[c] * 16 + cur[at];
+        const int level = want <= 0 ? 0 : std::min(top[c], (want * top[c] + 255 * 8) / (255 * 16));
+        const int got = (level * 255 * 16 + top[c] / 2) / top[c];
+        const int e = want - got;
+        cur[at + dir * 3] += e * 7 / 16;
+        next[at - dir * 3] += e * 3 / 16;
+        next[at] += e * 5 / 16;
+        next[at + dir * 3] += e / 16;
+        packed = static_cast<uint16_t>(packed | level << shift[c]);
+      }
+      dst[x] = packed;
     }
   }
   return out;

@@ -1,15 +1,20 @@
 #pragma once
-// Pictures for devices short of memory keep four bits a channel. Cutting each channel straight to
-// its top four bits turns soft gradients (a sky, the glow round a lamp) into visible rings, so the
-// colour channels are spread over the two nearest levels in a fixed 4x4 pattern: a flat area
-// keeps its average colour, and a colour that falls exactly on a level stays exactly that level.
+// Pictures for devices short of memory keep 16 bits a pixel: opaque pictures (skies, menu
+// backdrops) five, six and five bits of red, green and blue, pictures with see-through parts four
+// bits a channel. Cutting each channel straight to its top bits turns soft gradients (a sky, the
+// glow round a lamp) into visible rings, and spreading them in a fixed pattern shows that pattern
+// as a grid, so each pixel's rounding error is carried on to its neighbours not yet done (error
+// diffusion, row by row in alternating directions): a flat area keeps its average colour without
+// any regular pattern, and a colour that falls exactly on a level stays exactly that level.
+// Alpha is rounded, never spread, so cut-out edges stay clean.
 #include <cstdint>
 
 struct SDL_Surface;
 
 namespace eng {
 
-// A new RGBA4444 surface from straight RGBA bytes (`pitch` bytes a row), or null (SDL's error).
+// A new RGB565 surface (every pixel opaque) or RGBA4444 one from straight RGBA bytes (`pitch`
+// bytes a row), or null (SDL's error).
 SDL_Surface* ToLow16Bit(const uint8_t* rgba, int width, int height, int pitch);
 
 }  // namespace eng

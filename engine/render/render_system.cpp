@@ -132,6 +132,13 @@ bool RenderSystem::OpenWindow() {
 }
 
 bool RenderSystem::OpenOffscreen(int width, int height) {
+  // The software renderer's drawing goes wrong (and crashes) on pictures much larger than this.
+  if (width > kOffscreenMaxSize || height > kOffscreenMaxSize) {
+    Log::Warn("offscreen picture ", width, "x", height, " is larger than ", kOffscreenMaxSize, " a side: drawn at ",
+              std::min(width, kOffscreenMaxSize), "x", std::min(height, kOffscreenMaxSize));
+    width = std::min(width, kOffscreenMaxSize);
+    height = std::min(height, kOffscreenMaxSize);
+  }
   offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
   if (!offscreen_) {
     Log::Error("cannot make the offscreen picture: ", SDL_GetError());
@@ -145,7 +152,7 @@ bool RenderSystem::OpenOffscreen(int width, int height) {
     return false;
   }
   software_ = true;
-  maxTextureSize_ = 16384;
+  maxTextureSize_ = kOffscreenMaxSize;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   Texture::RendererCreated(renderer_);
   DeviceFacts::SetRendererMaxTextureSize(maxTextureSize_);
@@ -204,11 +211,18 @@ void RenderSystem::SyncScreenSize() {
       screen.width = w;
       screen.height = h;
     }
-  } else if (offscreen_ && (offscreen_->w != screen.width || offscreen_->h != screen.height) && screen.width > 0 &&
-             screen.height > 0) {
-    // Headless, the engine's screen size is the truth: follow it.
-    CloseRenderer();
-    OpenOffscreen(screen.width, screen.height);
+  } else if (offscreen_ && screen.width > 0 && screen.height > 0) {
+    // Headless, the engine's screen size is the truth: follow it, within the offscreen limit.
+    if (screen.width > kOffscreenMaxSize || screen.height > kOffscreenMaxSize) {
+      Log::Warn("screen ", screen.width, "x", screen.height, " is larger than ", kOffscreenMaxSize,
+                " a side: kept within it");
+      screen.width = std::min(screen.width, kOffscreenMaxSize);
+      screen.height = std::min(screen.height, kOffscreenMaxSize);
+    }
+    if (offscreen_->w != screen.width || offscreen_->h != screen.height) {
+      CloseRenderer();
+      OpenOffscreen(screen.width, screen.height);
+    }
   }
 }
 
@@ -229,16 +243,22 @@ void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   Engine& e = Engine::Get();
   Camera* cam = Camera::main();
-  Color bg = cam ? cam->backgroundColor : Color::Black();
-  SDL_Color c = ToSdlColor(bg);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-  SDL_RenderClear(renderer_);
+  Rect view;
+  if (cam) {
+    Vec2 center = cam->center();
+    view = {center.x - cam->viewWidth() / 2, center.y - cam->viewHeight() / 2, cam->viewWidth(), cam->viewHeight()};
+    drawList_.Build(view, e.project());
+  }
+  // Under an opaque background that covers the view, clearing would only write every pixel twice.
+  if (!cam || !drawList_.coversView()) {
+    Color bg = cam ? cam->backgroundColor : Color::Black();
+    SDL_Color c = ToSdlColor(bg);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   GeometryBatch& batch = batch_;
   batch.SetRenderer(renderer_);
   if (cam) {
-    Vec2 center = cam->center();
-    Rect view{center.x - cam->viewWidth() / 2, center.y - cam->viewHeight() / 2, cam->viewWidth(), cam->viewHeight()};
-    drawList_.Build(view, e.project());
     WorldDrawContext ctx{batch, cam->ToScreen(), view};
     drawList_.Draw(ctx);
   }

@@ -28,6 +28,9 @@ struct RenderOptions {
 
 class RenderSystem final : public EngineSystem {
  public:
+  // The largest offscreen picture, and so the largest headless screen, in pixels a side.
+  static constexpr int kOffscreenMaxSize = 8192;
+
   // The window takes its size from the engine's screen state.
   explicit RenderSystem(RenderOptions options = {});
   ~RenderSystem() override;

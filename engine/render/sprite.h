@@ -20,6 +20,13 @@ struct SpriteBorder {
   bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
 };
 
+// The part of a sprite's rectangle that is wholly opaque, in texture pixels from the rectangle's
+// top left: drawn without blending when the sprite is not faded.
+struct SpriteOpaque {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture> texture;  // null: the picture could not be read; the sprite draws nothing
@@ -27,6 +34,7 @@ struct Sprite {
   Vec2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100;
   SpriteBorder border;
+  SpriteOpaque opaque;
 
   // Size in world units.
   Vec2 worldSize() const {

@@ -1,5 +1,8 @@
 #include "engine/render/sprite_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/texture.h"
 #include "engine/scene/reflection.h"
 
@@ -52,9 +55,22 @@ const SpriteRenderer::Quad& SpriteRenderer::CurrentQuad() const {
     quad_.flipY = flipY;
     quad_.texture = sprite->texture.get();
     SpriteQuad(*sprite, flipX, flipY, quad_.local, quad_.uv);
+    const SpriteOpaque& o = sprite->opaque;
+    quad_.s0 = quad_.s1 = quad_.t0 = quad_.t1 = 0;
+    if (!o.empty() && sprite->w > 0 && sprite->h > 0) {
+      float w = static_cast<float>(sprite->w), h = static_cast<float>(sprite->h);
+      quad_.s0 = std::clamp(static_cast<float>(o.x) / w, 0.0f, 1.0f);
+      quad_.s1 = std::clamp(static_cast<float>(o.x + o.w) / w, 0.0f, 1.0f);
+      quad_.t0 = std::clamp(1.0f - static_cast<float>(o.y + o.h) / h, 0.0f, 1.0f);
+      quad_.t1 = std::clamp(1.0f - static_cast<float>(o.y) / h, 0.0f, 1.0f);
+    }
+    // Const here, but only the cached look of the sprite changes with it.
+    const_cast<SpriteRenderer*>(this)->SetMayCover(quad_.s1 > quad_.s0 && quad_.t1 > quad_.t0);
   }
   return quad_;
 }
+
+bool SpriteRenderer::Unfaded() const { return color.a >= 1.0f - 0.5f / 255.0f; }
 
 bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
   if (!sprite) return false;
@@ -70,8 +86,64 @@ Rect SpriteRenderer::bounds() const {
   return Rect::Bounding(c, 4);
 }
 
+namespace {
+
+// Part of a sprite in picture fractions: s across from its left, t up from its bottom.
+struct Part {
+  float s0, t0, s1, t1;
+  bool empty() const { return s1 <= s0 || t1 <= t0; }
+};
+
+// An alpha that rounds to nothing draws nothing.
+constexpr float kUnseenAlpha = 0.5f / 255.0f;
+
+Vec2 Bilerp(const Vec2 c[4], float s, float t) {
+  Vec2 bottom = c[0] + (c[1] - c[0]) * s, top = c[3] + (c[2] - c[3]) * s;
+  return bottom + (top - bottom) * t;
+}
+
+// Neither turned nor sheared: picture x runs along world x and picture y along world y.
+bool Upright(const Affine2& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
+
+// Narrows `part` to what lies inside `clip`, for a sprite whose corners `world` are upright.
+void ClipUpright(const Vec2 world[4], const Rect& clip, Part& part) {
+  auto narrow = [](float from, float span, float lo, float hi, float& p0, float& p1) {
+    if (std::fabs(span) < 1e-9f) return;
+    float a = (lo - from) / span, b = (hi - from) / span;
+    if (a > b) std::swap(a, b);
+    p0 = std::max(p0, a);
+    p1 = std::min(p1, b);
+  };
+  narrow(world[0].x, world[1].x - world[0].x, clip.x, clip.xMax(), part.s0, part.s1);
+  narrow(world[0].y, world[3].y - world[0].y, clip.y, clip.yMax(), part.t0, part.t1);
+}
+
+void EmitPart(GeometryBatch& batch, Texture* texture, const Vec2 screen[4], const Vec2 uv[4], const Part& p,
+              const Color& color, bool opaque) {
+  if (p.empty()) return;
+  const Vec2 pos[4] = {Bilerp(screen, p.s0, p.t0), Bilerp(screen, p.s1, p.t0), Bilerp(screen, p.s1, p.t1),
+                       Bilerp(screen, p.s0, p.t1)};
+  const Vec2 tex[4] = {Bilerp(uv, p.s0, p.t0), Bilerp(uv, p.s1, p.t0), Bilerp(uv, p.s1, p.t1), Bilerp(uv, p.s0, p.t1)};
+  batch.Quad(texture, pos, tex, color, opaque);
+}
+
+}  // namespace
+
+bool SpriteRenderer::OpaqueBounds(Rect& out) {
+  if (!sprite || !Unfaded()) return false;
+  const Quad& q = CurrentQuad();
+  if (!q.texture || q.s1 <= q.s0 || q.t1 <= q.t0) return false;
+  const Affine2& m = transform().localToWorld();
+  if (!Upright(m)) return false;
+  Vec2 world[4];
+  for (int i = 0; i < 4; ++i) world[i] = m.Apply(q.local[i]);
+  const Vec2 c[2] = {Bilerp(world, q.s0, q.t0), Bilerp(world, q.s1, q.t1)};
+  out = Rect::Bounding(c, 2);
+  return true;
+}
+
 bool SpriteRenderer::DrawBounds(Rect& out) {
-  if (!sprite || color.a <= 0) return false;
+  if (!sprite || color.a < kUnseenAlpha) return false;
   const Quad& q = CurrentQuad();
   if (!q.texture) return false;
   const Affine2& m = transform().localToWorld();
@@ -82,13 +154,29 @@ bool SpriteRenderer::DrawBounds(Rect& out) {
 }
 
 void SpriteRenderer::Draw(WorldDrawContext& ctx) {
-  if (!sprite || color.a <= 0) return;
+  if (!sprite || color.a < kUnseenAlpha) return;
   const Quad& q = CurrentQuad();
   if (!q.texture) return;
-  Affine2 toScreen = ctx.worldToScreen * transform().localToWorld();
-  Vec2 screen[4];
-  for (int i = 0; i < 4; ++i) screen[i] = toScreen.Apply(q.local[i]);
-  ctx.batch.Quad(q.texture, screen, q.uv, color);
+  const Affine2& m = transform().localToWorld();
+  Vec2 world[4], screen[4];
+  for (int i = 0; i < 4; ++i) world[i] = m.Apply(q.local[i]);
+  Part whole{0, 0, 1, 1};
+  // An upright sprite draws only the part still seen; a turned one draws whole (rare and small).
+  if (Upright(m)) ClipUpright(world, ctx.clip, whole);
+  if (whole.empty()) return;
+  for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(world[i]);
+  Part opaque{std::max(whole.s0, q.s0), std::max(whole.t0, q.t0), std::min(whole.s1, q.s1), std::min(whole.t1, q.t1)};
+  if (opaque.empty() || !Unfaded()) {
+    EmitPart(ctx.batch, q.texture, screen, q.uv, whole, color, false);
+    return;
+  }
+  // The opaque part unblended, and the bands around it blended: below and above across the
+  // whole width, left and right beside it.
+  EmitPart(ctx.batch, q.texture, screen, q.uv, opaque, color, true);
+  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, whole.t0, whole.s1, opaque.t0}, color, false);
+  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, opaque.t1, whole.s1, whole.t1}, color, false);
+  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, opaque.t0, opaque.s0, opaque.t1}, color, false);
+  EmitPart(ctx.batch, q.texture, screen, q.uv, {opaque.s1, opaque.t0, whole.s1, opaque.t1}, color, false);
 }
 
 }  // namespace eng

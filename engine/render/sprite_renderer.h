@@ -30,6 +30,7 @@ class SpriteRenderer : public Component, public WorldDrawable {
   int drawSortingOrder() const override { return order; }
   bool DrawBounds(Rect& out) override;
   void Draw(WorldDrawContext& ctx) override;
+  bool OpaqueBounds(Rect& out) override;
 
  private:
   // The sprite's quad and texture, taken again only when the sprite or a flip changes (a sprite
@@ -42,8 +43,12 @@ class SpriteRenderer : public Component, public WorldDrawable {
     Texture* texture = nullptr;  // the sprite's own, alive while the sprite is
     bool flipX = false, flipY = false;
     Vec2 local[4], uv[4];
+    // The sprite's opaque part in picture fractions (s across from the left, t up from the
+    // bottom); s0 >= s1 when it has none.
+    float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
   };
   const Quad& CurrentQuad() const;
+  bool Unfaded() const;
   mutable Quad quad_;
 };
 

@@ -1,8 +1,6 @@
 #include "engine/resources/resources.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 
 namespace eng {
@@ -61,11 +59,11 @@ bool Resources::Exists(std::string_view name) const {
 std::optional<std::string> Resources::LoadText(std::string_view name) const {
   auto p = Resolve(name);
   if (!p) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  // The content folder is whatever --content names: its texts are read as any file from outside.
+  bool table = name.starts_with("tables/") || name.starts_with("localization/");
+  BoundedRead read = ReadRegularFile(*p, table ? kTableFileLimit : kSceneFileLimit);
+  if (!read.bytes && !read.missing) Log::Error(std::string(name), ": ", read.problem);
+  return std::move(read.bytes);
 }
 
 std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view name, std::string* error) {

@@ -97,6 +97,7 @@ void Engine::Frame() {
   // made on first use), which would leave a range loop reading freed memory.
   // 1. Clocks and input.
   time_.Advance(clock_->NextFrameDelta());
+  frameRate_.Frame(time_.realtime, time_.unscaledDeltaTime);
   scheduler_.SetNow(time_.time, time_.realtime);
   routines_.SetNow(time_.frameCount, time_.time, time_.realtime);
   // The frame's lists keep their room from frame to frame.
@@ -112,8 +113,10 @@ void Engine::Frame() {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterInput();
 
   // 2. Scene swap.
-  if (scenes_.ProcessPending())
+  if (scenes_.ProcessPending()) {
+    frameRate_.SceneChanged();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterSceneChange();
+  }
 
   // 3. Start.
   world_->RunStart();
@@ -154,14 +157,20 @@ void Engine::Frame() {
   for (auto& [id, fn] : runningObservers_) fn();
   runningObservers_.clear();
 
-  if (clock_->paced()) {
-    int fps = time_.targetFrameRate;
-    if (fps > 0) {
-      auto budget = std::chrono::duration<double>(1.0 / fps);
-      auto spent = std::chrono::steady_clock::now() - frameStart;
-      if (spent < budget) std::this_thread::sleep_for(budget - spent);
-    }
-  }
+  if (clock_->paced()) PaceFrame(frameStart);
+}
+
+void Engine::PaceFrame(std::chrono::steady_clock::time_point frameStart) {
+  int fps = time_.targetFrameRate;
+  if (fps <= 0) return;
+  // Frames are due on a fixed beat from the first paced one, so that a sleep that overshoots
+  // is made up by the next one instead of every frame running a little late.
+  auto budget = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  auto now = std::chrono::steady_clock::now();
+  if (nextFrameDue_.time_since_epoch().count() == 0 || now - nextFrameDue_ > budget || frameStart > nextFrameDue_ + budget)
+    nextFrameDue_ = frameStart;  // the first frame, or far behind: start the beat again
+  nextFrameDue_ += budget;
+  if (now < nextFrameDue_) std::this_thread::sleep_until(nextFrameDue_);
 }
 
 void Engine::RunFrames(int frames) {

@@ -5,6 +5,7 @@
 //   5 Update   6 delayed calls, routines, tweens   7 LateUpdate   8 draw, end-of-frame routines
 //   9 deferred destruction
 // One engine exists at a time; Engine::Get() reaches it. Tests make their own, headless.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/render/screen.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/engine_system.h"
+#include "engine/scene/frame_rate.h"
 #include "engine/scene/project_settings.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/world.h"
@@ -53,6 +55,7 @@ class Engine {
   Resources& resources() { return resources_; }
   ProjectSettings& project() { return project_; }
   ScreenState& screen() { return screen_; }
+  const FrameRateMeter& frameRate() const { return frameRate_; }
   const EngineOptions& options() const { return options_; }
 
   PreferencesStore& prefs() { return *prefs_; }
@@ -102,7 +105,7 @@ class Engine {
 
  private:
   void HandleWindowEvent(const InputEvent& e);
-  void PaceFrame(double frameStart);
+  void PaceFrame(std::chrono::steady_clock::time_point frameStart);
 
   EngineOptions options_;
   std::unique_ptr<World> world_;
@@ -115,6 +118,7 @@ class Engine {
   Resources resources_;
   ProjectSettings project_;
   ScreenState screen_;
+  FrameRateMeter frameRate_;
   std::unique_ptr<PreferencesStore> prefs_;
   std::unique_ptr<FrameClock> clock_;
   std::vector<std::unique_ptr<InputSource>> sources_;
@@ -126,6 +130,7 @@ class Engine {
   int nextObserver_ = 1;
   std::vector<std::pair<std::string, ReportSection>> reportSections_;
   double fixedAccumulator_ = 0;
+  std::chrono::steady_clock::time_point nextFrameDue_{};
   bool quitRequested_ = false;
   bool focused_ = true;
   Engine* previous_ = nullptr;

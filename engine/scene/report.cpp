@@ -45,6 +45,7 @@ nlohmann::json Engine::BuildReport() {
   r["frame"] = time_.frameCount;
   r["time"] = time_.time;
   r["realtime"] = time_.realtime;
+  r["fps"] = frameRate_.Report();
   r["store"] = StoreSection(*prefs_);
   nlohmann::json log = nlohmann::json::array();
   for (const auto& l : Log::Lines()) log.push_back(l.text);

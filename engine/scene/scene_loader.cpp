@@ -16,10 +16,35 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+// Objects are built, woken and destroyed by walking their tree: a file that nests deeper than any
+// scene needs is refused rather than allowed to run the stack out.
+constexpr int kMaxObjectDepth = 256;
 
 std::string ObjectPath(const SceneObject* o) {
   std::string path = o->name();
   for (const SceneObject* p = o->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+// How many objects lie above a child of `parent`, itself included.
+int DepthUnder(const SceneObject* parent) {
+  int depth = 0;
+  for (const SceneObject* p = parent; p; p = p->parent()) ++depth;
+  return depth;
+}
+
+// A deep path names its first and last few objects: enough to find the place in the file.
+std::string ShortPath(const SceneObject* o) {
+  std::vector<std::string> names;  // from the top down
+  for (const SceneObject* p = o; p; p = p->parent()) names.insert(names.begin(), p->name());
+  constexpr size_t kEnds = 4;
+  if (names.size() > 2 * kEnds) {
+    std::string skipped = "(" + std::to_string(names.size() - 2 * kEnds) + " more)";
+    names.erase(names.begin() + kEnds, names.end() - kEnds);
+    names.insert(names.begin() + kEnds, skipped);
+  }
+  std::string path;
+  for (const auto& n : names) path += (path.empty() ? "" : "/") + n;
   return path;
 }
 
@@ -164,6 +189,9 @@ class Builder final : public FieldReader {
 
   // An object description, under `parent`, in the current scope.
   SceneObject* BuildObject(const json& d, SceneObject* parent) {
+    if (DepthUnder(parent) >= kMaxObjectDepth)
+      Error(current_->file + ": object \"" + ShortPath(parent) + "\"",
+            "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     if (!d.is_object()) Error(current_->file, "an object must be a JSON object, got " + d.dump().substr(0, 40));
     static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
                                         "scale", "template", "components", "children", "overrides"};

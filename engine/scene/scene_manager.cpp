@@ -1,8 +1,6 @@
 #include "engine/scene/scene_manager.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene_loader.h"
@@ -28,8 +26,11 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name)
   return op;
 }
 
-void SceneManager::LoadSceneFile(const std::filesystem::path& file) {
-  pending_.push_back({file.stem().string(), file, nullptr});
+std::shared_ptr<AsyncLoad> SceneManager::LoadSceneFile(const std::filesystem::path& file) {
+  auto op = std::make_shared<AsyncLoad>();
+  op->sceneName = file.stem().string();
+  pending_.push_back({op->sceneName, file, op});
+  return op;
 }
 
 bool SceneManager::ProcessPending() {
@@ -57,15 +58,13 @@ bool SceneManager::Perform(const Request& r) {
   std::shared_ptr<const nlohmann::json> doc;
   if (r.file) {
     fileLabel = r.file->string();
-    std::ifstream in(*r.file);
-    if (!in) {
-      Log::Error("scene file \"", fileLabel, "\" cannot be read");
+    BoundedRead read = ReadRegularFile(*r.file, kSceneFileLimit);
+    if (!read.bytes) {
+      Log::Error("scene file ", read.missing ? fileLabel + ": no such file" : read.problem);
       return finish(false);
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     try {
-      doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(ss.str()));
+      doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(*read.bytes));
     } catch (const nlohmann::json::parse_error& err) {
       Log::Error(fileLabel, ": ", err.what());
       return finish(false);

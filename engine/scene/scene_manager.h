@@ -26,8 +26,9 @@ class SceneManager {
   void LoadScene(const std::string& name);
   void LoadScene(int buildIndex);
   std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
-  // A scene file outside the content tree (tools, --scene-file).
-  void LoadSceneFile(const std::filesystem::path& file);
+  // A scene file outside the content tree (tools, --scene-file): a regular file of at most
+  // kSceneFileLimit bytes. The answer tells whether it loaded.
+  std::shared_ptr<AsyncLoad> LoadSceneFile(const std::filesystem::path& file);
 
   // Runs every queued load now (the engine calls it at the frame start). True if a scene changed.
   bool ProcessPending();

@@ -1,5 +1,7 @@
 #include "game/animation/background_of_level_controller.h"
 
+#include <memory>
+
 #include "engine/base/log.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
@@ -8,6 +10,7 @@
 #include "engine/scene/reflection.h"
 #include "game/core/game_manager.h"
 #include "game/core/init_game.h"
+#include "game/ui/menu_back_picture.h"
 
 namespace game {
 
@@ -21,19 +24,21 @@ TC_REGISTER_COMPONENT(BackgroundOfLevelController) {
 
 namespace {
 
-// Pixels per world unit that make the picture, at the object's scale, as wide as the world
-// size its sidecar gives (100 when there is none).
-float PixelsPerUnit(const std::string& name, const eng::Texture& texture, float scale) {
+// The sidecar the content build wrote beside the picture, or null.
+std::shared_ptr<const nlohmann::json> Sidecar(const std::string& name) {
   auto& resources = eng::Engine::Get().resources();
   std::string side = "backs/" + name + ".json";
-  if (!resources.Exists(side)) return 100;
+  if (!resources.Exists(side)) return nullptr;
   std::string error;
   auto doc = resources.LoadJson(side, &error);
-  if (!doc) {
-    eng::Log::Warn(error);
-    return 100;
-  }
-  double world = doc->value("worldWidth", 0.0);
+  if (!doc) eng::Log::Warn(error);
+  return doc;
+}
+
+// Pixels per world unit that make the picture, at the object's scale, as wide as the world
+// size its sidecar gives (100 when there is none).
+float PixelsPerUnit(const std::shared_ptr<const nlohmann::json>& side, const eng::Texture& texture, float scale) {
+  double world = side ? side->value("worldWidth", 0.0) : 0.0;
   if (!(world > 0)) return 100;
   return static_cast<float>(texture.width() * scale / world);
 }
@@ -85,7 +90,9 @@ void BackgroundOfLevelController::InitBack() {
   sprite->w = textureTemp->width();
   sprite->h = textureTemp->height();
   sprite->pivot = {0.5f, 0.5f};
-  sprite->pixelsPerUnit = PixelsPerUnit(name, *textureTemp, scaleT);
+  auto side = Sidecar(name);
+  sprite->pixelsPerUnit = PixelsPerUnit(side, *textureTemp, scaleT);
+  if (side) sprite->opaque = BackOpaquePart(*side, textureTemp->width(), textureTemp->height());
   renderer->sprite = std::move(sprite);
 }
 

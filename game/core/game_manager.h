@@ -137,6 +137,8 @@ class GameManager {
   // Through the root's loading screen (straight to the scene when there is no root).
   void _FadeToScene(const std::string& sceneName, std::function<void()> pAfter);
   void _SubscribeRemoteConfig();
+  // Puts into the save dictionary every synchronised value of the store that it lacks.
+  void _RestoreSyncedKeysFromStore();
 
   std::function<void()> _breakStepAction;
   bool _breakStepClosed = true;

@@ -209,6 +209,8 @@ void CannonController::ShootCannon() {
 void CannonController::ShootCannonBall() {
   LevelController* level = LevelController::levelController.Get();
   if (!level) return;
+  // A recoil started before the last monster died releases nothing once the level is passed.
+  if (!eliminatorCannon && (_levelPassed || level->IsLevelPassed())) return;
 
   CannonBallController* bomb = createBomb(level->bossLevel ? boss_cannonBallTemplate : cannonBallTemplate);
   if (!bomb) return;

@@ -24,6 +24,7 @@
 #include "game/level/cannon_controller.h"
 #include "game/level/level_ui_controller.h"
 #include "game/ui/panel_base.h"
+#include "game/ui/shipped_scenes.h"
 #include "platform/analytics.h"
 #include "platform/profile.h"
 
@@ -324,7 +325,8 @@ void LevelController::ShootFromHandTap(eng::Vec3 pos, eng::Vec3 /*posVisual*/) {
 }
 
 void LevelController::_ShootCannonHandler(Sender) {
-  if (!levelController) return;
+  // The result is scored at the win: nothing after it counts, or the panel and the store differ.
+  if (!levelController || _levelPassed) return;
   ++_shotedBombs;
   if (_cannonScript) GameManager::Instance().HandleCloudBombsSync(false);
 }
@@ -456,8 +458,47 @@ void LevelController::_NextLevelHandler(Sender) {
 }
 
 void LevelController::ActualNextLevel() {
-  if (eliminatorLevel) GameManager::Instance().StartNextEliminatorLevel();
-  else GameManager::Instance().StartNextLevel();
+  if (eliminatorLevel) {
+    GameManager::Instance().StartNextEliminatorLevel();
+    return;
+  }
+  if (NextLevelDestination() == Constants::SCENE_LEVEL_SELECTOR) {
+    eng::Log::Info("the level after this one is not in this build: back to the level list");
+    _BackToLevelSelectorHandler(&gameObject());
+    return;
+  }
+  GameManager::Instance().StartNextLevel();
+}
+
+std::string LevelController::NextLevelDestination() const {
+  auto& prefs = eng::Engine::Get().prefs();
+  if (eliminatorLevel) {
+    int next = prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY) + 1;
+    std::string scene = Utils::EliminatorSceneName(next);
+    return next <= Constants::ELIMINATOR_LEVELS && SceneShipped(scene) ? scene
+                                                                       : std::string(Constants::SCENE_ELIMINATOR_SELECTOR);
+  }
+  int room = prefs.GetInt(Constants::CURRENT_ROOM_KEY), level = prefs.GetInt(Constants::CURRENT_LEVEL_KEY);
+  std::string scene = level < Constants::LEVELS_IN_ROOM ? Utils::LevelSceneName(room, level + 1)
+                                                        : std::string(Constants::SCENE_VIDEO_BOSS);
+  return SceneShipped(scene) ? scene : std::string(Constants::SCENE_LEVEL_SELECTOR);
+}
+
+std::string LevelController::ReplayDestination() const {
+  auto& prefs = eng::Engine::Get().prefs();
+  if (eliminatorLevel) return Utils::EliminatorSceneName(prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY));
+  return Utils::LevelSceneName(prefs.GetInt(Constants::CURRENT_ROOM_KEY), prefs.GetInt(Constants::CURRENT_LEVEL_KEY));
+}
+
+std::string LevelController::LevelListDestination() const {
+  return std::string(eliminatorLevel ? Constants::SCENE_ELIMINATOR_SELECTOR : Constants::SCENE_LEVEL_SELECTOR);
+}
+
+bool LevelController::CanLeaveFor(const std::string& scene, std::string_view button) {
+  if (SceneShipped(scene)) return true;
+  // Fading into a scene that cannot load would leave a screen whose buttons do nothing.
+  eng::Log::Warn("\"", button, "\" leads to the scene ", scene, ", which is not in this build: staying");
+  return false;
 }
 
 void LevelController::_BackToLevelSelectorHandler(Sender) {

@@ -164,7 +164,17 @@ class LevelController : public LevelControllerBase {
   void ActionAfterLevelOpens() override {}
   // The rating prompt's end: the next level.
   void CloseRating();
+  // The next level, or the level list when the next level is not in this build (the room is
+  // finished for now).
   void ActualNextLevel();
+
+  // Where each way out of the level leads: the scene "next" loads (the level list when the next
+  // level is not in this build), the scene a replay loads, and the level list.
+  std::string NextLevelDestination() const;
+  std::string ReplayDestination() const;
+  std::string LevelListDestination() const;
+  // Whether the scene ships; when it does not, the button named `button` logs that it stays.
+  static bool CanLeaveFor(const std::string& scene, std::string_view button);
 
   // Hidden conditions: stores 1 under the key of each condition met (the win panel calls it).
   void CheckSpecialAchievements();

@@ -1,11 +1,20 @@
 #include "game/progress/cloud_merge.h"
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 #include "game/progress/cloud_keys.h"
 
 namespace game {
 
+namespace {
+constexpr size_t kShownPieces = 10;
+}  // namespace
+
 SaveDictionary ReadCloudText(std::string_view text, std::vector<SaveDictionaryProblem>* skipped) {
+  if (text.size() > eng::kCloudSaveLimit) {
+    eng::Log::Warn("cloud save text of ", text.size(), " bytes refused: a saved game holds at most ", eng::kCloudSaveLimit);
+    return {};
+  }
   std::vector<SaveDictionaryProblem> problems;
   SaveDictionary decoded = DecodeSaveDictionary(text, &problems);
   SaveDictionary kept;
@@ -17,13 +26,15 @@ SaveDictionary ReadCloudText(std::string_view text, std::vector<SaveDictionaryPr
                           "the value is outside " + std::to_string(range->min) + "-" + std::to_string(range->max)});
     else kept.Set(key, value);
   }
+  eng::CappedLog log(eng::LogLevel::Warn, kShownPieces);
   for (const auto& p : problems) {
     // The piece is outside input: keep the line short and printable.
     std::string shown = p.piece.substr(0, 80);
     for (char& c : shown)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    eng::Log::Warn("cloud save piece \"", shown, "\" skipped: ", p.reason);
+    log.Add("cloud save piece \"", shown, "\" skipped: ", p.reason);
   }
+  log.Finish("cloud save pieces skipped");
   if (skipped) skipped->insert(skipped->end(), problems.begin(), problems.end());
   return kept;
 }

@@ -12,7 +12,9 @@
 namespace game {
 
 // Decodes a cloud text and keeps only the pieces the game synchronises, with values in their
-// key's range. Each piece left out gets a log line (and an entry in `skipped` when given).
+// key's range. The first few pieces left out get a log line each and the rest one line with their
+// count (all are listed in `skipped` when given). A text larger than a saved game may be is
+// refused whole, with one log line.
 SaveDictionary ReadCloudText(std::string_view text, std::vector<SaveDictionaryProblem>* skipped = nullptr);
 
 // Whether the cloud holds something this store does not: one of its keys missing here or holding

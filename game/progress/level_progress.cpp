@@ -13,6 +13,7 @@
 #include "game/core/screen_links.h"
 #include "game/core/utils.h"
 #include "game/progress/scoring.h"
+#include "game/ui/shipped_scenes.h"
 
 namespace game {
 
@@ -87,6 +88,9 @@ void GameManager::LevelPassed() {
   totalMonstersKilled = 0;
   if (prefs.HasKey(Constants::GAME_WAS_STARTED_SECOND_TIME_KEY))
     prefs.SetInt(Constants::LEVEL_PASSED_WHEN_GAME_WAS_STARTED_SECOND_TIME_KEY, 1);
+  // The result and its place in the save dictionary go in one save: a kill after it must not
+  // leave a result that the cloud copy never learns of.
+  StoreSaveDictionary();
   prefs.Save();
 }
 
@@ -134,7 +138,8 @@ void GameManager::StartNextEliminatorLevel() {
   totalEliminstorLevels = Constants::ELIMINATOR_LEVELS;
   auto& prefs = Prefs();
   int next = prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY) + 1;
-  if (next > totalEliminstorLevels) {
+  // Past the last level, or past the last one in this build: more are coming.
+  if (next > totalEliminstorLevels || !SceneShipped(Utils::EliminatorSceneName(next))) {
     EliminatorSelectorStatics::needToOpenNewLevelsComingSoon = true;
     _FadeToScene(std::string(Constants::SCENE_ELIMINATOR_SELECTOR), nullptr);
     return;

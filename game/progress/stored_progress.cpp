@@ -4,6 +4,7 @@
 #include "game/core/constants.h"
 #include "game/core/game_manager.h"
 #include "game/core/utils.h"
+#include "game/progress/cloud_keys.h"
 #include "platform/remote_config.h"
 
 namespace game {
@@ -11,6 +12,13 @@ namespace game {
 namespace {
 eng::PreferencesStore& Prefs() { return eng::Engine::Get().prefs(); }
 std::string InitedKey() { return std::string(Constants::INITED_KEY) + std::to_string(Constants::DEBUG_VERSION); }
+
+constexpr size_t kShownProblems = 10;
+
+// What every first start stores outside the dictionary: every machine has it, nothing to carry.
+bool IsFirstStartValue(std::string_view key, int32_t value) {
+  return value == static_cast<int32_t>(LevelState::OPENED) && (key == Utils::RoomKey(1) || key == Utils::LevelKey(1, 1));
+}
 }  // namespace
 
 std::string Utils::GetStringFromDict(const SaveDictionary& pDict) { return EncodeSaveDictionary(pDict); }
@@ -18,7 +26,9 @@ std::string Utils::GetStringFromDict(const SaveDictionary& pDict) { return Encod
 SaveDictionary Utils::GetDictFromString(std::string_view pString) {
   std::vector<SaveDictionaryProblem> problems;
   SaveDictionary dict = DecodeSaveDictionary(pString, &problems);
-  for (const auto& p : problems) eng::Log::Warn("save dictionary: skipped the piece \"", p.piece, "\": ", p.reason);
+  eng::CappedLog log(eng::LogLevel::Warn, kShownProblems);
+  for (const auto& p : problems) log.Add("save dictionary: skipped the piece \"", p.piece.substr(0, 80), "\": ", p.reason);
+  log.Finish("save dictionary pieces skipped");
   return dict;
 }
 
@@ -42,9 +52,31 @@ void GameManager::_InitSaves() {
     prefs.SetInt(marker, 1);
   }
   deviceDataSaves = Utils::GetDictFromString(prefs.GetString(Constants::ICLOUD_SAVES_KEY));
+  _RestoreSyncedKeysFromStore();
   _SubscribeRemoteConfig();
   platform::RemoteConfig::Get().FetchConfigs({}, {});
   prefs.Save();
+}
+
+// A run killed between saving a result and saving the dictionary's text (or a store from before
+// both went in one save) holds the result without its place in the dictionary; since the result
+// no longer improves, nothing else would ever carry it to the cloud. The store is this machine's
+// truth: a missing key is added, a lower progress value raised, a different setting taken.
+void GameManager::_RestoreSyncedKeysFromStore() {
+  eng::CappedLog log(eng::LogLevel::Warn, kShownProblems);
+  for (const auto& [key, value] : Prefs().entries()) {
+    auto range = SyncedKeyRange(key);
+    const int32_t* stored = std::get_if<int32_t>(&value);
+    if (!range || !stored || !range->Contains(*stored)) continue;
+    std::optional<int32_t> held = deviceDataSaves.Get(key);
+    if (!held && IsFirstStartValue(key, *stored)) continue;
+    if (held && (IsCloudSettingKey(key) ? *held == *stored : *held >= *stored)) continue;
+    log.Add("save dictionary: \"", key, "\" ", held ? "held " + std::to_string(*held) : std::string("was missing"),
+            "; restored from the store (", *stored, ")");
+    deviceDataSaves.Set(key, *stored);
+  }
+  log.Finish("save dictionary keys restored");
+  if (log.count() > 0) StoreSaveDictionary();
 }
 
 void GameManager::_SubscribeRemoteConfig() {

@@ -1,5 +1,6 @@
 #include "game/ui/menu_back_picture.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/base/log.h"
@@ -12,6 +13,19 @@
 namespace game {
 
 TC_REGISTER_COMPONENT(MenuBackPicture) { t.Field("nameObject", &MenuBackPicture::nameObject); }
+
+eng::SpriteOpaque BackOpaquePart(const nlohmann::json& side, int width, int height) {
+  const char* key = nullptr;
+  if (side.value("width", 0) == width && side.value("height", 0) == height) key = "opaque";
+  else if (side.value("lowWidth", 0) == width && side.value("lowHeight", 0) == height) key = "lowOpaque";
+  if (!key || !side.contains(key)) return {};
+  const auto& r = side[key];
+  if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const auto& v) { return v.is_number_integer(); }))
+    return {};
+  eng::SpriteOpaque o{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+  if (o.x < 0 || o.y < 0 || o.w <= 0 || o.h <= 0 || o.x + o.w > width || o.y + o.h > height) return {};
+  return o;
+}
 
 eng::SpriteRef LoadBackSprite(const std::string& name) {
   eng::Engine* engine = eng::Engine::TryGet();
@@ -30,10 +44,12 @@ eng::SpriteRef LoadBackSprite(const std::string& name) {
 
   // The world size comes from the sidecar; without one the picture covers the standard view.
   float worldWidth = 0;
-  if (auto side = resources.LoadJson("backs/" + name + ".json")) worldWidth = side->value("worldWidth", 0.0f);
+  auto side = resources.LoadJson("backs/" + name + ".json");
+  if (side) worldWidth = side->value("worldWidth", 0.0f);
   if (worldWidth <= 0) worldWidth = 22.0f;
 
   auto sprite = std::make_shared<eng::Sprite>();
+  if (side) sprite->opaque = BackOpaquePart(*side, texture->width(), texture->height());
   sprite->name = name;
   sprite->texture = texture;
   sprite->w = texture->width();

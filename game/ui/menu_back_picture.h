@@ -5,6 +5,8 @@
 // sprite sheets and read when a scene needs them.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/render/sprite.h"
 #include "engine/scene/component.h"
 
@@ -14,6 +16,10 @@ namespace game {
 // build writes beside it ("backs/<name>.json"). Null (logged) when the picture is missing.
 // The texture is cached by the resources, so screens that come back read no file again.
 eng::SpriteRef LoadBackSprite(const std::string& name);
+
+// The opaque part the sidecar gives for the picture of this size (the full one or the low one);
+// empty when it gives none or one that does not fit the picture.
+eng::SpriteOpaque BackOpaquePart(const nlohmann::json& side, int width, int height);
 
 class MenuBackPicture : public eng::Component {
  public:

@@ -49,13 +49,17 @@ void PanelBase::InitPanel(std::function<void()> pActionAfterDrop) {
       if (auto* button = child->gameObject().GetComponent<eng::Button>()) _buttons.emplace_back(button);
   }
 
-  if (eng::RectTransform* body = parentForMove.Get()) {
-    float scale = 1;
-    if (eng::RectTransform* back = backPanel.Get()) scale = back->transform().localScale().y;
-    _height = body->rect().h * scale;
-  }
-
+  PlaceForDrop();
   if (shouldDropDown) MovePanel(true);
+}
+
+void PanelBase::PlaceForDrop() {
+  eng::RectTransform* body = parentForMove.Get();
+  if (!body) return;
+  float scale = 1;
+  if (eng::RectTransform* back = backPanel.Get()) scale = back->transform().localScale().y;
+  _height = body->rect().h * scale;
+  if (shouldDropDown) body->SetAnchoredPosition({body->anchoredPosition().x, _height});
 }
 
 void PanelBase::MovePanel(bool down) {

@@ -31,6 +31,9 @@ class PanelBase : public eng::Component {
 
   // Each panel calls this when it starts.
   void InitPanel(std::function<void()> pActionAfterDrop);
+  // Measures the slide and, for a panel that drops in, puts the body where the drop begins. A
+  // panel that shows before it starts calls it when it is made.
+  void PlaceForDrop();
   // Slides the body in (true) or out (false).
   void MovePanel(bool down);
   void SetActiveButtons(bool active);

@@ -100,7 +100,7 @@ void PauseMenuController::ClosePauseMenu() {
 void PauseMenuController::ResetLevel() {
   if (!_canInteract) return;
   auto* level = dynamic_cast<LevelController*>(LevelControllerBase::Running());
-  if (!level) return;
+  if (!level || !LevelController::CanLeaveFor(level->ReplayDestination(), "replay")) return;
   _canInteract = false;
   PlayButtonClick();
   auto& prefs = Prefs();
@@ -115,6 +115,8 @@ void PauseMenuController::ResetLevel() {
 
 void PauseMenuController::BackToLevelSelector() {
   if (!_canInteract) return;
+  if (auto* level = dynamic_cast<LevelController*>(LevelControllerBase::Running()))
+    if (!LevelController::CanLeaveFor(level->LevelListDestination(), "levels")) return;
   _canInteract = false;
   PlayButtonClick();
   NotificationCenter::getI().postNotification(Constants::BACK_TO_LEVEL_SELECTOR_FROM_LEVEL, &gameObject());

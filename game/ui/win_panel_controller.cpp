@@ -4,6 +4,7 @@
 
 #include "engine/audio/sound_source.h"
 #include "engine/base/rng.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -78,6 +79,10 @@ void SetShown(const eng::Handle<eng::RectTransform>& r, bool shown) {
   if (eng::RectTransform* t = r.Get()) t->gameObject().SetActive(shown);
 }
 
+void SetObjectShown(const eng::Handle<eng::SceneObject>& o, bool shown) {
+  if (eng::SceneObject* obj = o.Get()) obj->SetActive(shown);
+}
+
 void DestroyObject(const eng::Handle<eng::SceneObject>& o) {
   if (eng::SceneObject* obj = o.Get()) eng::Destroy(obj);
 }
@@ -92,12 +97,33 @@ eng::Vec3 WorldPositionOf(eng::RectTransform* r) {
 
 }  // namespace
 
-void WinPanelController::Start() {
-  InitPanel(nullptr);
+void WinPanelController::Awake() { _SetOpeningLook(); }
+
+// The panel is made during a frame and starts in the next, after that frame has been drawn: what
+// it shows until then is set here, so no frame shows the whole result or every frame at once.
+void WinPanelController::_SetOpeningLook() {
+  PlaceForDrop();
   _numLevel = eng::Engine::Get().scenes().ActiveSceneName();
   if (eng::Text* t = numLevel.Get()) t->text = _numLevel;
   SetShown(medalEliminator, false);
+  LevelController* level = LevelController::levelController.Get();
+  if (!level) return;
+  for (const auto* s : {&scull1, &scull2, &scull3, &medal}) SetShown(*s, false);
+  bool boss = level->bossLevel, eliminator = level->eliminatorLevel && !boss;
+  if (eng::Text* t = numLevel.Get())
+    if (boss || level->eliminatorLevel) t->gameObject().SetActive(false);
+  SetObjectShown(commonBorder, !boss && !eliminator);
+  SetObjectShown(bossBorder, boss);
+  SetObjectShown(eliminatorBorder, eliminator);
+  SetObjectShown(posterPanel, boss);
+  if (boss) {
+    int index = Prefs().GetInt(Constants::CURRENT_ROOM_KEY) - 1;
+    for (int i = 0; i < static_cast<int>(posters.size()); ++i) SetObjectShown(posters[i], i == index);
+  }
+}
 
+void WinPanelController::Start() {
+  InitPanel(nullptr);
   LevelController* level = LevelController::levelController.Get();
   if (level) {
     auto& analytics = platform::Analytics::Get();
@@ -107,7 +133,6 @@ void WinPanelController::Start() {
     int sculls = _isNeedMedal ? 4 : _scullCount;
     auto& prefs = Prefs();
     if (level->eliminatorLevel) {
-      if (eng::Text* t = numLevel.Get()) t->gameObject().SetActive(false);
       analytics.CustomEvent("Collected Bombs", {{"bombs", level->GetCollectedBombs()}});
       DestroyObject(medal ? eng::Handle<eng::SceneObject>(&medal->gameObject()) : eng::Handle<eng::SceneObject>());
       medal = medalEliminator;
@@ -126,22 +151,16 @@ void WinPanelController::Start() {
     for (const auto* s : {&scull1, &scull2, &scull3})
       if (eng::RectTransform* r = s->Get())
         if (auto* reattach = r->GetComponent<ReattachSpriteForObject>()) reattach->Init();
-    for (const auto* s : {&scull1, &scull2, &scull3, &medal}) SetShown(*s, false);
 
     Invoke("_CanSkipSculls", kSkipAllowedShare * pauseBeforeScull1, [this] { _CanSkipSculls(); });
 
+    // The frames the opening look hid go for good.
     if (level->bossLevel) {
       DestroyObject(commonBorder);
       DestroyObject(eliminatorBorder);
-      if (eng::SceneObject* panel = posterPanel.Get()) panel->SetActive(true);
-      int index = prefs.GetInt(Constants::CURRENT_ROOM_KEY) - 1;
-      for (int i = 0; i < static_cast<int>(posters.size()); ++i)
-        if (eng::SceneObject* poster = posters[i].Get()) poster->SetActive(i == index);
-      if (eng::Text* t = numLevel.Get()) t->gameObject().SetActive(false);
     } else {
       DestroyObject(bossBorder);
       DestroyObject(level->eliminatorLevel ? commonBorder : eliminatorBorder);
-      if (eng::SceneObject* panel = posterPanel.Get()) panel->SetActive(false);
     }
 
     level->CheckSpecialAchievements();
@@ -290,6 +309,12 @@ void WinPanelController::_RevealEnded() { ShakeNextButton(); }
 // ---- Skip --------------------------------------------------------------------------------------
 
 void WinPanelController::Update() {
+  // Escape backs out of every screen: here it is the panel's own way back to the level list.
+  if (eng::Input::GetKeyDown(eng::Key::Escape) && _isButtonsActive &&
+      GameManager::Instance().gameState != GameState::AD_SHOWING) {
+    BackToTheLevelsPressed();
+    return;
+  }
   if (!_canSkipWinProcess) return;
   bool tapped = platform::Profile::Get().isMobile
                     ? eng::Input::touchCount() > 0 && eng::Input::GetTouch(0).phase == eng::TouchPhase::Ended
@@ -318,7 +343,8 @@ void WinPanelController::_SkipScullsProcess() {
 // ---- Buttons -----------------------------------------------------------------------------------
 
 void WinPanelController::NextLevelPressed() {
-  if (!LevelController::levelController || !canInteract) return;
+  LevelController* level = LevelController::levelController.Get();
+  if (!level || !canInteract || !level->CanLeaveFor(level->NextLevelDestination(), "next")) return;
   canInteract = false;
   PlayButtonClick();
   AchievementsController::Instance().CheckAchievements();
@@ -329,7 +355,7 @@ void WinPanelController::NextLevelPressed() {
 
 void WinPanelController::ResetPressed() {
   LevelController* level = LevelController::levelController.Get();
-  if (!level || !canInteract) return;
+  if (!level || !canInteract || !level->CanLeaveFor(level->ReplayDestination(), "replay")) return;
   canInteract = false;
   auto& prefs = Prefs();
   std::string what = level->eliminatorLevel
@@ -345,7 +371,7 @@ void WinPanelController::ResetPressed() {
 
 void WinPanelController::BackToTheLevelsPressed() {
   LevelController* level = LevelController::levelController.Get();
-  if (!level || !canInteract) return;
+  if (!level || !canInteract || !level->CanLeaveFor(level->LevelListDestination(), "back")) return;
   canInteract = false;
   PlayButtonClick();
   if (level->eliminatorLevel) {

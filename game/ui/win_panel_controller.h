@@ -58,8 +58,9 @@ class WinPanelController : public PanelBase {
   std::vector<eng::Handle<PieceController>> bonesArray;
   int bonesPointer = 0;
 
+  void Awake() override;
   void Start() override;
-  // The skip check; it replaces the panels' back-key check (the back key does nothing here).
+  // The skip check; it replaces the panels' back-key check: the back key leads to the level list.
   void Update() override;
   void OnDestroy() override;
 
@@ -82,6 +83,7 @@ class WinPanelController : public PanelBase {
   int bonesThrown() const { return bonesPointer; }
 
  private:
+  void _SetOpeningLook();
   void _ChooseResult();
   void _ShowScullWithEffect(eng::RectTransform* scull);
   void _BuildBonesPool();

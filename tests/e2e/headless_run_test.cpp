@@ -76,11 +76,11 @@ TEST(HeadlessRun, BadArgumentsAndABrokenSceneFileFailClearly) {
   int rc = RunGame("--headless --content " + (dir.path() / "content").string() + " --data-dir " +
                (dir.path() / "data").string() + " --scene-file " + bad.string() + " --frames 3 --report " +
                (dir.path() / "r.json").string());
-  EXPECT_EQ(rc, 0);
-  auto r = ReadJson(dir.path() / "r.json");
-  bool logged = false;
-  for (const auto& line : r["log"]) logged |= line.get<std::string>().find("NoSuchThing") != std::string::npos;
-  EXPECT_TRUE(logged);
+  EXPECT_EQ(rc, 2) << "a scene file that does not build is the caller's mistake";
+  std::ifstream log(dir.path() / "data" / "logs" / "last.log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(bad.string() + ": object \"GameObject\": unknown component type \"NoSuchThing\""), std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // counted, a monster box as four.
 #include "e2e/level_scene_fixture.h"
 #include "game/core/loading_screen_controller.h"
+#include "game/level/cannon_ball_controller.h"
+#include "game/level/cannon_controller.h"
 #include "game/level/monstr_controller.h"
 #include "game/level/tutorial_hand_controller.h"
 
@@ -34,6 +36,33 @@ TEST_F(LevelScene, AShotIntoTheMonsterWinsStoresTheResultAndNextOpensTheNextLeve
   EXPECT_EQ(prefs().GetInt("currentLevelKey"), 2);
   EXPECT_EQ(game::InitGame::Instance->loadingScreenController->tempSceneName, "1-2");
   EXPECT_FALSE(prefs().GetString(Constants::ICLOUD_SAVES_KEY).empty());
+}
+
+TEST_F(LevelScene, ARecoilStartedBeforeTheWinReleasesNoBombAndThePanelShowsTheStoredResult) {
+  Load();
+  Seconds(1);
+  auto& bus = game::NotificationCenter::getI();
+  bus.postNotification(Constants::SHOOT_CANNON_NOTIFY, nullptr);  // one counted shot: the medal
+  auto* cannon = engine().world().FindObjectOfType<game::CannonController>();
+  ASSERT_NE(cannon, nullptr);
+  cannon->ShootToPoint({-2.6f, -2.5f, 0});  // the recoil starts; its bomb would leave on its third frame
+  level()->_DeadMonster(nullptr);            // and the last monster dies meanwhile
+  Seconds(0.5);
+  EXPECT_TRUE(engine().world().FindObjectsOfType<game::CannonBallController>().empty()) << "no bomb left the barrel";
+  EXPECT_EQ(bus.postCounts().at(std::string(Constants::SHOOT_CANNON_NOTIFY)), 1);
+  EXPECT_EQ(level()->GetShotedBombs(), 1);
+  EXPECT_EQ(prefs().GetInt("c1-1"), static_cast<int>(game::LevelState::PASSED_4));
+
+  Seconds(1);
+  ClickAt({100, 400});  // skips the sunrise
+  ASSERT_NE(panel(), nullptr);
+  Frames(1);
+  EXPECT_EQ(panel()->_scullCount, 3);
+  EXPECT_TRUE(panel()->_isNeedMedal) << "the panel shows what the store holds";
+  int shotsSent = -1;
+  for (const auto& e : platform::Analytics::Get().events())
+    if (e.name == "Shoted Bombs") shotsSent = e.parameters.value("bombs", -1);
+  EXPECT_EQ(shotsSent, 1);
 }
 
 TEST_F(LevelScene, TheSunriseCanBeSkippedOnlyAfterItsPause) {

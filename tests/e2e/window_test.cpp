@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -284,6 +285,14 @@ TEST_F(WindowTest, APlayerGoesFromTheMenuThroughAWonLevelAndBackToTheLevels) {
   r = WaitFor([](const auto& r) { return In(r, "_levelSelector", "LEVEL_SELECTOR"); }, 30, "the level list again");
   ASSERT_TRUE(r.is_object());
   double backAt = r.value("time", 0.0);
+  // How smoothly the window ran: recorded for the benchmark table, held to no figure here.
+  ASSERT_TRUE(r.contains("fps") && r["fps"].is_object());
+  const double average = r["fps"].value("average", 0.0), slowest = r["fps"].value("slowestMs", 0.0);
+  EXPECT_GT(average, 0);
+  EXPECT_GT(slowest, 0);
+  RecordProperty("fps_average", std::to_string(average));
+  RecordProperty("fps_slowest_ms", std::to_string(slowest));
+  std::cout << "window frame rate on the level list: " << average << " fps, slowest " << slowest << " ms\n";
   EXPECT_EQ(r["store"].value("currentLevelKey", 0), 2);
   EXPECT_GE(r["store"].value("c1-1", 0), 2);
   EXPECT_GE(r["store"].value("c1-2", 0), 1) << "the next level is open";

@@ -1,6 +1,9 @@
 #include "platform/local_game_service.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -236,6 +239,30 @@ TEST_F(LocalGameServiceTest, ADamagedSavedGameIsMovedAsideAndReadsEmpty) {
   auto again = Open(*s, "qbxsave");
   ASSERT_TRUE(again);
   EXPECT_EQ(Read(*s, *again), "c1-1#3$");
+}
+
+TEST_F(LocalGameServiceTest, AFifoOrADeviceLinkAsTheSavedGameIsRefusedWithOneLogLine) {
+  auto s = Make();
+  ASSERT_EQ(SignIn(*s), SignInResult::Success);
+  fs::path file = dir.path() / "cloud" / "qbxsave.tcsave";
+  fs::create_directories(file.parent_path());
+  const std::pair<const char*, std::function<void()>> plants[] = {
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+  };
+  for (const auto& [name, plant] : plants) {
+    SCOPED_TRACE(name);
+    fs::remove(file);
+    plant();
+    eng::Log::ClearMemory();
+    EXPECT_FALSE(Open(*s, "qbxsave"));
+    size_t lines = 0;
+    for (const auto& l : eng::Log::Lines())
+      if (l.level >= eng::LogLevel::Warn) ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_TRUE(eng::Log::Contains("saved game open failed: " + file.string()));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << "what the player put there stays";
+  }
 }
 
 TEST_F(LocalGameServiceTest, DeleteRemovesTheSavedGame) {

@@ -6,6 +6,8 @@
 
 #include "support/engine_fixture.h"
 #include "tools/assets/art_sources.h"
+#include "tools/assets/atlas.h"
+#include "tools/assets/opaque_rect.h"
 #include "tools/assets/sprite_packer.h"
 #include "tools/assets/svg_render.h"
 
@@ -144,6 +146,90 @@ TEST(SpritePacker, NeverOverlapsAndKeepsToTheSheetLimit) {
   std::string error;
   EXPECT_FALSE(tools::PackRects({{1025, 10}}, limit, out, &error));
   EXPECT_NE(error.find("does not fit"), std::string::npos);
+}
+
+TEST(SpriteSheets, SpritesPastTheTenthSheetFailTheBuildByName) {
+  // One 16 px sprite fills a 16 px sheet, so eleven sprites would need an eleventh sheet, which
+  // the game never reads.
+  std::vector<tools::SpriteImage> images;
+  for (int i = 0; i < 11; ++i) images.push_back({"s_" + std::to_string(10 + i), tools::Image(16, 16)});
+  std::vector<const tools::SpriteImage*> all;
+  for (const auto& im : images) all.push_back(&im);
+  testing_support::TempDir dir;
+  std::vector<std::string> written;
+  tools::BuildLog log;
+  EXPECT_FALSE(tools::WriteAtlases("atlasHD", 200, all, dir.path(), written, log, 16));
+  ASSERT_EQ(log.errors().size(), 1u);
+  const std::string error = log.errors()[0];
+  EXPECT_NE(error.find("would go on sheet 10"), std::string::npos) << error;
+  bool named = false;
+  for (const auto& im : images) named |= error.find("sprite \"" + im.name + "\" (and 0 more)") != std::string::npos;
+  EXPECT_TRUE(named) << error;
+  EXPECT_TRUE(written.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "atlasHD-0.png")) << "no sheet of a failed build";
+
+  // Ten fill the ten sheets the game reads.
+  all.pop_back();
+  tools::BuildLog fine;
+  EXPECT_TRUE(tools::WriteAtlases("atlasHD", 200, all, dir.path(), written, fine, 16));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "atlasHD-9.json"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "atlasHD-10.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture from rows of text: '#' opaque, '+' half-transparent, '.' see-through.
+tools::Image Picture(const std::vector<std::string>& rows) {
+  tools::Image img(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      char c = rows[y][x];
+      img.pixels[y * img.width + x] = c == '#' ? 0xff336699u : c == '+' ? 0x80102030u : 0u;
+    }
+  return img;
+}
+
+TEST(OpaqueRect, TheLargestOpaqueRectangleSteppingInFromSeeThroughNeighbours) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    tools::PixelRect want;
+  };
+  const Case cases[] = {
+      {"wholly opaque: the whole picture", {"####", "####", "####"}, {0, 0, 4, 3}},
+      {"a landscape: the ground band, one row in from the hills",
+       {"..#.....", ".####.#.", "########", "########", "########"},
+       {0, 3, 8, 2}},
+      {"half-transparent pixels are not opaque", {"#+##", "####", "####"}, {0, 2, 4, 1}},
+      {"a tall block beats a wide strip", {"##....", "##....", "######", "##....", "##...."}, {0, 0, 1, 5}},
+      {"nothing opaque", {"....", ".++."}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    tools::PixelRect r = tools::LargestOpaqueRect(Picture(c.rows));
+    if (c.want.empty()) {
+      EXPECT_TRUE(r.empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({c.want.x, c.want.y, c.want.w, c.want.h})) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpaqueRect, AFullFramePictureIsOpaqueToItsEdges) {
+  // Edges half-covered (or not at all) where the picture's size rounds.
+  tools::Image img = Picture({"++++++", "+####+", "+####+", "+####.", "++++++"});
+  tools::OpaqueToTheEdges(img);
+  tools::PixelRect r = tools::LargestOpaqueRect(img);
+  EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}), std::vector<int>({0, 0, 6, 5}));
+  tools::Image cut = Picture({"......", "..##..", "......"});
+  tools::OpaqueToTheEdges(cut, 1);
+  EXPECT_EQ(cut.pixels[0], 0u) << "an edge beside nothing opaque stays see-through";
+  EXPECT_EQ(cut.pixels[2], 0xff336699u) << "an edge beside opaque takes its colour";
 }
 
 }  // namespace

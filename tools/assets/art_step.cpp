@@ -9,6 +9,7 @@
 #include "tools/assets/atlas.h"
 #include "tools/assets/build_steps.h"
 #include "tools/assets/file_util.h"
+#include "tools/assets/opaque_rect.h"
 #include "tools/assets/svg_render.h"
 #include "tools/assets/work_pool.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kArtRecipe = "art-2";
 constexpr const char* kSheetRecipe = "sheets-2";
-constexpr const char* kBackRecipe = "back-1";
+constexpr const char* kBackRecipe = "back-3";
 // Backgrounds fill a 1080p screen with room to spare for shakes and wide screens; the low set
 // is half that.
 constexpr int kBackWidth = 2048;
@@ -97,6 +98,7 @@ void RenderBack(BuildContext& ctx, const fs::path& svg, const std::string& rel, 
   ManifestEntry entry{kBackRecipe, {{rel, hash}}, {}};
   double userW = 0, userH = 0;
   int heights[2] = {0, 0};
+  PixelRect opaque[2];
   int i = 0;
   for (auto [folder, width] : {std::pair<const char*, int>{"backs", kBackWidth}, {"backsLow", kBackLowWidth}}) {
     Image img;
@@ -104,7 +106,9 @@ void RenderBack(BuildContext& ctx, const fs::path& svg, const std::string& rel, 
       ctx.manifest.Forget("back:" + rel);
       return;
     }
-    heights[i++] = img.height;
+    OpaqueToTheEdges(img);
+    heights[i] = img.height;
+    opaque[i++] = LargestOpaqueRect(img);
     std::string out = std::string(folder) + "/" + name + ".png", err;
     if (!SavePng(img, ctx.out / out, &err)) {
       ctx.log.Error(rel + ": " + err);
@@ -117,6 +121,10 @@ void RenderBack(BuildContext& ctx, const fs::path& svg, const std::string& rel, 
   nlohmann::ordered_json side = {{"width", kBackWidth},         {"height", heights[0]},
                                  {"lowWidth", kBackLowWidth},    {"lowHeight", heights[1]},
                                  {"worldWidth", userW / 200.0},  {"worldHeight", userH / 200.0}};
+  // What can be drawn without blending, in each picture's pixels from its top left.
+  auto rect = [](const PixelRect& r) { return nlohmann::ordered_json::array({r.x, r.y, r.w, r.h}); };
+  if (!opaque[0].empty()) side["opaque"] = rect(opaque[0]);
+  if (!opaque[1].empty()) side["lowOpaque"] = rect(opaque[1]);
   std::string sideName = "backs/" + name + ".json", err;
   WriteFileIfChanged(ctx.out / sideName, side.dump(1) + "\n", &err);
   if (!err.empty()) {

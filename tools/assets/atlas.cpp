@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/animation/animations_storage.h"
 #include "tools/assets/file_util.h"
 #include "tools/assets/sprite_packer.h"
 
@@ -18,14 +19,30 @@ double Round5(float v) { return std::round(static_cast<double>(v) * 100000.0) / 
 }  // namespace
 
 bool WriteAtlases(const std::string& prefix, float pixelsPerUnit, std::vector<const SpriteImage*> sprites,
-                  const fs::path& outDir, std::vector<std::string>& written, BuildLog& log) {
+                  const fs::path& outDir, std::vector<std::string>& written, BuildLog& log, int maxSheetSize) {
   std::sort(sprites.begin(), sprites.end(), [](const SpriteImage* a, const SpriteImage* b) { return a->name < b->name; });
   std::vector<PackRect> rects;
   for (const auto* s : sprites) rects.push_back({s->image.width, s->image.height});
   PackResult packed;
   std::string error;
-  if (!PackRects(rects, kMaxSheetSize, packed, &error)) {
+  if (!PackRects(rects, maxSheetSize, packed, &error)) {
     log.Error(prefix + ": " + error);
+    return false;
+  }
+  // A sprite on a sheet the game never reads would be lost without a word at run time.
+  constexpr size_t kSheets = game::AnimationsStorage::kMaxSheets;
+  if (packed.sheets.size() > kSheets) {
+    size_t spilled = 0;
+    for (size_t i = 0; i < sprites.size(); ++i)
+      if (packed.placements[i].sheet >= static_cast<int>(kSheets)) ++spilled;
+    for (size_t i = 0; i < sprites.size(); ++i)
+      if (packed.placements[i].sheet == static_cast<int>(kSheets)) {
+        log.Error(prefix + ": sprite \"" + sprites[i]->name + "\" (and " + std::to_string(spilled - 1) +
+                  " more) would go on sheet " + std::to_string(kSheets) + ", past the " + std::to_string(kSheets) +
+                  " sheets (" + prefix + "-0 to " + prefix + "-" + std::to_string(kSheets - 1) +
+                  ") the game reads: make pictures smaller or fewer");
+        break;
+      }
     return false;
   }
   bool ok = true;

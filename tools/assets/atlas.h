@@ -30,11 +30,14 @@ struct AtlasSheet {
   std::vector<AtlasSprite> sprites;
 };
 
-// Packs the sprites into sheets "<prefix>-0", "<prefix>-1", ... under `outDir` and returns the
-// names of the files written (relative to outDir). Sheets left from an earlier, bigger build
-// are removed.
+// Packs the sprites into sheets "<prefix>-0", "<prefix>-1", ... (each at most `maxSheetSize`
+// square) under `outDir` and returns the names of the files written (relative to outDir).
+// Sheets left from an earlier, bigger build are removed. The game binds ten sheets, 0 to 9:
+// sprites that would spill onto an eleventh fail the build, naming the first of them, and no
+// sheet is written.
 bool WriteAtlases(const std::string& prefix, float pixelsPerUnit, std::vector<const SpriteImage*> sprites,
-                  const std::filesystem::path& outDir, std::vector<std::string>& written, BuildLog& log);
+                  const std::filesystem::path& outDir, std::vector<std::string>& written, BuildLog& log,
+                  int maxSheetSize = kMaxSheetSize);
 
 std::optional<AtlasSheet> ReadAtlasJson(const std::filesystem::path& path, std::string* error = nullptr);
 

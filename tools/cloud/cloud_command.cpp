@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "tools/cloud/cloud_merge_tool.h"
 #include "tools/tool_registry.h"
 
@@ -25,6 +26,6 @@ TC_TOOL_COMMAND("cloud", "merge",
     std::fputs("usage: tumbo-tools cloud merge --local TEXT --cloud TEXT [--keep-local-settings]\n", stderr);
     return 2;
   }
-  std::cout << tools::MergeCloudTexts(*local, *cloud, keep).dump() << "\n";
+  std::cout << eng::DumpJson(tools::MergeCloudTexts(*local, *cloud, keep)) << "\n";
   return 0;
 }

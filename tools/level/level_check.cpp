@@ -22,6 +22,7 @@
 #include "game/level/killing_spike_controller.h"
 #include "game/level/level_controller.h"
 #include "game/level/monstr_controller.h"
+#include "tools/level/body_type_check.h"
 #include "tools/level/level_run.h"
 #include "tools/level/level_solution.h"
 
@@ -112,6 +113,7 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
   for (game::CannonController* c : world.FindObjectsOfType<game::CannonController>())
     if (!c->eliminatorCannon && c->gameObject().tag() != "Cannon")
       r.warnings.push_back("player cannon \"" + c->gameObject().name() + "\" is not tagged \"Cannon\"");
+  WarnBodiesWithoutActor(world, r.warnings);
 
   // Thresholds, in the order the scoring reads them.
   r.thresholds = {{"bombs2Sculls", level->bombs2Sculls}, {"bombs3Sculls", level->bombs3Sculls},

@@ -7,7 +7,8 @@
 // Warnings: what the sunrise needs and cannot find (night and day layers, the two skies, the
 // moon, the sun, their end points), a missing cannon (unless an eliminator level), objects whose
 // behaviour needs a tag they lack, thresholds out of order, a stored solution the thresholds do
-// not match, bodies still moving at the end, and every warning line of the log.
+// not match, bodies still moving at the end, bodies no actor looks after (nothing sets their body
+// type), and every warning line of the log.
 #include <map>
 #include <string>
 #include <vector>

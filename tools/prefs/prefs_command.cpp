@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "engine/storage/sqlite_preferences_store.h"
 #include "tools/prefs/prefs_edit.h"
 #include "tools/tool_registry.h"
@@ -63,7 +64,7 @@ TC_TOOL_COMMAND("prefs", "dump", "--data-dir DIR  print every stored key and val
   if (!store) return 1;
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [key, value] : store->entries()) out[key] = ValueJson(value);
-  std::cout << out.dump(2) << "\n";
+  std::cout << eng::DumpJson(out, 2) << "\n";
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "game/core/utils.h"
 #include "tools/tool_registry.h"
 
@@ -31,7 +32,7 @@ TC_TOOL_COMMAND("savedict", "decode", "TEXT|-    print the entries of a save-dic
   game::SaveDictionary dict = game::Utils::GetDictFromString(ArgumentOrStdin(args[0]));
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& [key, value] : dict) out[key] = value;
-  std::printf("%s\n", out.dump().c_str());
+  std::printf("%s\n", eng::DumpJson(out).c_str());
   return 0;
 }
 

@@ -213,3 +213,40 @@ TEST(Texture, LowDeviceGradientsAreSpreadNotBanded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Texture, LowDeviceOpaquePicturesKeepFiveAndSixBitsWithoutAPattern) {
+  // A dark sky gradient, every pixel opaque: the finer 16-bit form keeps every pixel within a
+  // level of it, and the rounding spreads without repeating every few pixels as a grid would.
+  constexpr int kW = 64, kH = 16;
+  std::vector<uint8_t> px(kW * kH * 4);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &px[(y * kW + x) * 4];
+      p[0] = static_cast<uint8_t>(20 + x / 8), p[1] = static_cast<uint8_t>(24 + x / 5), p[2] = 70, p[3] = 255;
+    }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGBA32);
+  auto low = eng::Texture::FromSurface(SDL_DuplicateSurface(s), true);
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(low);
+  int repeats = 0, compared = 0;
+  double red = 0, want = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t v = low->PixelRgba(x, y);
+      const uint8_t* p = &px[(y * kW + x) * 4];
+      ASSERT_LE(std::abs(static_cast<int>(v >> 24) - p[0]), 8) << x << "," << y;
+      ASSERT_LE(std::abs(static_cast<int>((v >> 16) & 0xff) - p[1]), 4) << x << "," << y;
+      ASSERT_EQ(v & 0xff, 0xffu);
+      red += v >> 24, want += p[0];
+      if (x + 4 < kW && y + 4 < kH && (x + 4) / 8 == x / 8 && (x + 4) / 5 == x / 5) {
+        ++compared;
+        repeats += low->PixelRgba(x + 4, y + 4) == v && low->PixelRgba(x + 4, y) == v && low->PixelRgba(x, y + 4) == v;
+      }
+    }
+  EXPECT_NEAR(red / (kW * kH), want / (kW * kH), 1.0) << "the gradient keeps its average colour";
+  EXPECT_LT(repeats, compared * 3 / 4) << "no fixed 4x4 pattern";
+}
+
+}  // namespace

@@ -185,6 +185,42 @@ TEST_F(SceneLoaderTest, EachContentErrorNamesTheFileObjectAndFieldAndLeavesTheSc
   EXPECT_NE(Load("{not json").find("scenes/s.json"), std::string::npos);
 }
 
+// `depth` objects, each the only child of the one before, named n0, n1, ...; `inner` goes into
+// the last one's children.
+std::string Nested(int depth, const std::string& inner = "") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += "]}";
+  return s;
+}
+
+TEST_F(SceneLoaderTest, ObjectsNestedTooDeepAreRefusedWithTheFileAndThePlace) {
+  dir_.Write("templates/deep.json", Nested(200));
+  struct Case {
+    std::string objects;
+    const char* message;  // empty: the scene loads
+    const char* file;
+  };
+  const Case cases[] = {
+      {Nested(256), "", ""},
+      {Nested(257), "object \"n0/n1/n2/n3/(248 more)/n252/n253/n254/n255\": objects nest deeper than 256", "scenes/s.json"},
+      {Nested(20000), "objects nest deeper than 256", "scenes/s.json"},
+      // A template's objects count from where the template is placed.
+      {Nested(100, R"({"template": "deep"})"), "objects nest deeper than 256", "templates/deep.json"},
+  };
+  for (const auto& c : cases) {
+    std::string err = Load(R"({"scene": "s", "objects": [)" + c.objects + "]}");
+    if (!*c.message) {
+      EXPECT_EQ(err, "");
+      EXPECT_TRUE(FindObject("n255"));
+      continue;
+    }
+    EXPECT_NE(err.find(c.message), std::string::npos) << err.substr(0, 300);
+    EXPECT_NE(err.find(c.file), std::string::npos) << err.substr(0, 300);
+  }
+}
+
 TEST_F(SceneLoaderTest, AMissingSceneIsLoggedAndTheCurrentSceneStays) {
   ASSERT_EQ(Load(R"({"scene": "s", "objects": [{"name": "keeper"}]})"), "");
   auto op = engine().scenes().LoadSceneAsync("nowhere");

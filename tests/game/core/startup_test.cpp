@@ -110,7 +110,9 @@ TEST_F(StartUp, SecondStartKeepsProgressAndMarksTheSecondStart) {
   EXPECT_EQ(prefs().GetInt("START_COUNT_KEY"), 2);
   EXPECT_EQ(prefs().GetInt("TIMES_GAME_STARTED_KEY"), 2);
   EXPECT_EQ(prefs().GetString("HASH_DEVICE_KEY"), device);
-  EXPECT_EQ(manager().deviceDataSaves.size(), 5u) << "the dictionary comes back from its stored text";
+  EXPECT_EQ(manager().deviceDataSaves.size(), 7u) << "the dictionary comes back from its stored text";
+  EXPECT_EQ(manager().deviceDataSaves.Get("c1-1"), 4) << "results stored beside the dictionary are restored to it";
+  EXPECT_EQ(manager().deviceDataSaves.Get("c1-2"), 1);
   EXPECT_TRUE(eng::Log::Contains("has key WAS_TRIED_TO_LOGIN_IN_SOCIAL_KEY and no key SHOULD_TO_LOGIN_IN_SOCIAL_KEY"));
 }
 

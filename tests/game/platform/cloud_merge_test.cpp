@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 #include "game/progress/cloud_keys.h"
 
@@ -94,6 +95,26 @@ TEST(CloudText, PiecesOutsideTheSynchronisedKeysOrTheirRangesAreSkippedWithALogL
   EXPECT_TRUE(eng::Log::Contains("cloud save piece \"room_1#3\" skipped: the value is outside 0-2"));
   EXPECT_TRUE(eng::Log::Contains("cloud save piece \"e4#6\" skipped: the value is outside 0-5"));
   EXPECT_TRUE(eng::Log::Contains("cloud save piece \"?#1\" skipped")) << "control characters are not logged as they are";
+}
+
+TEST(CloudText, AFloodOfJunkPiecesGivesAFewLinesAndOneCountAndAHugeTextIsRefusedWhole) {
+  eng::Log::Reset();
+  eng::Log::SetStderrLevel(eng::LogLevel::Error);
+  std::string flood = "c1-1#5$";
+  for (int i = 0; i < 100000; ++i) flood += "j" + std::to_string(i) + "#1$";
+  std::vector<SaveDictionaryProblem> skipped;
+  EXPECT_EQ(EncodeSaveDictionary(ReadCloudText(flood, &skipped)), "c1-1#5$");
+  EXPECT_EQ(skipped.size(), 100000u);
+  EXPECT_LE(eng::Log::Lines().size(), 11u);
+  EXPECT_TRUE(eng::Log::Contains("cloud save piece \"j0#1\" skipped"));
+  EXPECT_EQ(eng::Log::Lines().back().text, "99990 more cloud save pieces skipped (100000 in all)");
+
+  eng::Log::ClearMemory();
+  std::string huge = "c1-1#5$" + std::string(eng::kCloudSaveLimit, '$');
+  skipped.clear();
+  EXPECT_TRUE(ReadCloudText(huge, &skipped).empty());
+  ASSERT_EQ(eng::Log::Lines().size(), 1u);
+  EXPECT_EQ(eng::Log::Lines()[0].text, "cloud save text of 1048583 bytes refused: a saved game holds at most 1048576");
 }
 
 TEST(CloudText, SynchronisedKeysAndTheirRanges) {

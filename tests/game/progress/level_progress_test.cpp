@@ -1,5 +1,10 @@
 // Passing levels: the scoring tables, what opens next, best times and totals, the next-level
 // steps and the progress summaries.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/storage/sqlite_preferences_store.h"
 #include "game/core/core_fixture.h"
 #include "game/core/loading_screen_controller.h"
 #include "game/core/utils.h"
@@ -154,11 +159,22 @@ TEST_F(Progress, TheLastEliminatorLevelOpensE61AndLeadsToTheComingSoonNotice) {
 }
 
 TEST_F(Progress, TheNextEliminatorLevelIsStoredAndStarted) {
+  // A build that ships E8.
+  testing_support::TempDir dir;
+  engine().resources().SetRoot(MakeContent(dir, {{"scenes/E8.json", SceneJson("E8")}}));
   prefs().SetInt("currentLevelEliminatorKey", 7);
   manager().StartNextEliminatorLevel();
   EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), 8);
   EXPECT_EQ(game::SceneRelayController::sceneToLoadAfter, "E8");
   EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "E8");
+}
+
+TEST_F(Progress, AnEliminatorLevelThatIsNotInTheBuildLeadsToTheComingSoonNotice) {
+  prefs().SetInt("currentLevelEliminatorKey", 8);  // E9 does not ship
+  manager().StartNextEliminatorLevel();
+  EXPECT_TRUE(game::EliminatorSelectorStatics::needToOpenNewLevelsComingSoon);
+  EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "_levelsEliminatorSelector");
+  EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), 8);
 }
 
 TEST_F(Progress, TheNextLevelOfARoomOrAfterLevel20TheBossFilm) {
@@ -226,6 +242,47 @@ TEST_F(Progress, EliminatorMedalsAreCountedUpToTheFirstMissingKey) {
 TEST_F(Progress, ReadingALevelNeverShownGivesClosedAndStoresNothing) {
   EXPECT_EQ(prefs().GetInt("c3-7"), static_cast<int>(LevelState::CLOSED));
   EXPECT_FALSE(prefs().HasKey("c3-7"));
+}
+
+// The win on a store on disk, as the game keeps it.
+class ProgressOnDisk : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    gameService->signInResult = platform::SignInResult::Failure;
+    engine().SetPrefs(eng::SqlitePreferencesStore::Open(file));
+    StartFromFirstScene();
+    Frames(2);
+    level = MakeRunningLevel();
+  }
+  testing_support::TempDir dir;
+  std::filesystem::path file = dir.path() / "prefs.sqlite";
+  TestLevel* level = nullptr;
+};
+
+TEST_F(ProgressOnDisk, AKillRightAfterTheWinStillFindsTheResultInTheSaveDictionary) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    prefs().SetInt("currentRoom", 1);
+    prefs().SetInt("currentLevelKey", 7);
+    level->bombs2Sculls = 8;
+    level->bombs3Sculls = 6;
+    level->bombsMedal = 4;
+    level->_shotedBombs = 3;
+    manager().LevelPassed();
+    // Killed before anything else of the win (its panel, its cloud step) can save again.
+    raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  auto disk = eng::SqlitePreferencesStore::Open(file);
+  EXPECT_EQ(disk->GetInt("c1-7"), 5);
+  std::string text = disk->GetString("ICLOUD_SAVES_KEY");
+  EXPECT_NE(text.find("c1-7#5$"), std::string::npos) << text;
+  EXPECT_NE(text.find("c1-8#1$"), std::string::npos) << text;
 }
 
 }  // namespace

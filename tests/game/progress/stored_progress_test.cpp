@@ -66,6 +66,29 @@ TEST_F(StoredProgress, AnEmptyDictionaryIsStoredAsTheEmptyText) {
   EXPECT_EQ(prefs().GetString("ICLOUD_SAVES_KEY"), "");
 }
 
+TEST_F(StoredProgress, SynchronisedValuesTheDictionaryLacksAreRestoredFromTheStoreAtStartUp) {
+  // A run killed between saving its results and saving the dictionary's text.
+  const std::pair<const char*, int> stored[] = {
+      {"inited201", 1},         {"RED_BLOOD_STATE_KEY", 1}, {"SOUND_SETTING_KEY", 1}, {"MUSIC_SETTING_KEY", 1},
+      {"c1-1", 1},              {"room_1", 1},              {"c1-5", 3},              {"c1-6", 5},
+      {"c1-7", 5},              {"c1-8", 1},                {"c1-9", 9},              {"levelTime_1-7", 30}};
+  for (auto [key, value] : stored) prefs().SetInt(key, value);
+  prefs().SetString("ICLOUD_SAVES_KEY", "RED_BLOOD_STATE_KEY#1$SOUND_SETTING_KEY#0$MUSIC_SETTING_KEY#1$c1-5#2$c1-6#5$");
+  StartFromFirstScene();
+  std::vector<game::SaveDictionary::Entry> expected = {
+      {"RED_BLOOD_STATE_KEY", 1}, {"SOUND_SETTING_KEY", 1}, {"MUSIC_SETTING_KEY", 1}, {"c1-5", 3}, {"c1-6", 5},
+      {"c1-7", 5},                {"c1-8", 1}};
+  EXPECT_EQ(manager().deviceDataSaves.entries(), expected)
+      << "what every first start stores (c1-1, room_1 opened) and values out of range stay out";
+  EXPECT_EQ(prefs().GetString("ICLOUD_SAVES_KEY"), game::Utils::GetStringFromDict(manager().deviceDataSaves));
+  EXPECT_FALSE(prefs().dirty());
+  EXPECT_EQ(LogLinesWith({"save dictionary:"}),
+            (std::vector<std::string>{"save dictionary: \"SOUND_SETTING_KEY\" held 0; restored from the store (1)",
+                                      "save dictionary: \"c1-5\" held 2; restored from the store (3)",
+                                      "save dictionary: \"c1-7\" was missing; restored from the store (5)",
+                                      "save dictionary: \"c1-8\" was missing; restored from the store (1)"}));
+}
+
 struct RemoteCase {
   platform::ConfigOrigin origin;
   const char* logLine;

@@ -258,11 +258,9 @@ TEST_F(WinPanel, NextDuringTheRevealShowsTheResultThenLeavesAndASecondPressIsIgn
   EXPECT_EQ(prefs().GetInt("currentLevelKey"), 2);
 }
 
-TEST_F(WinPanel, ReplayFromThePanelStartsTheLevelAgainAndTheBackKeyDoesNothing) {
+TEST_F(WinPanel, ReplayFromThePanelStartsTheLevelAgain) {
   Open(3);
   Seconds(0.3);
-  PressEscape();
-  EXPECT_NE(panel(), nullptr);
   panel()->ResetPressed();
   EXPECT_EQ(level(), nullptr);
   EXPECT_EQ(AnalyticsCount("Reset Level in win screen"), 1u);

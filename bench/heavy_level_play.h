@@ -1,0 +1,76 @@
+#pragma once
+// Level 1-10 (the level with the most objects of room 1: stone, glass, a brick bridge, a burning
+// hollow, three monsters) played up to a chain of blasts: three bombs fired half a second apart
+// into the bricks, the glass and the fire. Shared by the benchmarks that measure its frames.
+#include <string>
+
+#include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/geometry_batch.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/engine.h"
+#include "game/level/explosion_controller.h"
+#include "tools/level/level_session.h"
+
+namespace bench_support {
+
+class HeavyLevelPlay {
+ public:
+  static constexpr long kFirstRelease = 100;  // the level has settled by then
+  static constexpr long kReleaseGap = 36;     // the cannon is ready again 0.5 s after a bomb leaves
+  static constexpr long kWindow = 120;        // frames measured from the first blast on
+
+  // Plays up to the first blast in a window of `width` x `height`.
+  explicit HeavyLevelPlay(int width = 1280, int height = 720) : session(Options()) {
+    std::string error;
+    if (!session.Boot(&error)) return;
+    session.engine().screen().width = width;
+    session.engine().screen().height = height;
+    if (!session.StartLevel(tools::level::LevelRef::Named("1-10"), &error)) return;
+    AwaitSheets();
+    const eng::Vec2 targets[] = {{-5.507f, 0.286f}, {-3.787f, -1.358f}, {-4.6f, -1.9f}};
+    for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, targets[i]);
+    for (int i = 0; i < 20 * tools::level::LevelSession::kFps; ++i) {
+      session.Frame();
+      for (game::ExplosionController* e : session.engine().world().FindObjectsOfType<game::ExplosionController>())
+        if (e->blowing) {
+          ok = true;
+          return;
+        }
+    }
+  }
+
+  // Sheets decode on worker threads while the level starts; on a two-core machine those threads
+  // would share the measured frames' cores, so the frames wait until every sheet is in memory.
+  void AwaitSheets() {
+    for (const auto& o : session.engine().world().objects())
+      for (eng::SpriteRenderer* r : o->GetComponents<eng::SpriteRenderer>())
+        if (r->sprite && r->sprite->texture) r->sprite->texture->PixelRgba(0, 0);
+  }
+
+  // The world's draw list and its triangles, as a window's frame makes them (no GPU behind the
+  // batch); with `screen`, the screen-space canvases too.
+  void DrawWorld(eng::WorldDrawList& list, eng::GeometryBatch& batch) {
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    eng::Vec2 c = cam->center();
+    eng::Rect view{c.x - cam->viewWidth() / 2, c.y - cam->viewHeight() / 2, cam->viewWidth(), cam->viewHeight()};
+    list.Build(view, session.engine().project());
+    eng::WorldDrawContext ctx{batch, cam->ToScreen(), view};
+    list.Draw(ctx);
+    batch.Flush();
+  }
+
+  static tools::level::SessionOptions Options() {
+    tools::level::SessionOptions o;
+    o.content = TC_CONTENT_DIR;
+    o.stderrLevel = eng::LogLevel::Error;
+    return o;
+  }
+
+  tools::level::LevelSession session;
+  bool ok = false;
+};
+
+}  // namespace bench_support
