@@ -1,6 +1,7 @@
 #include "tools/level/level_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "engine/physics/collider.h"
@@ -29,8 +30,11 @@
 namespace tools::level {
 
 nlohmann::json CheckReport::ToJson() const {
-  return {{"level", level}, {"ok", ok()},        {"errors", errors},
-          {"warnings", warnings}, {"counts", counts}, {"thresholds", thresholds}};
+  nlohmann::json j = {{"level", level},       {"ok", ok()},         {"errors", errors},
+                      {"warnings", warnings}, {"counts", counts}, {"thresholds", thresholds}};
+  if (difficulty) j["difficulty"] = Shot::Round(difficulty->share, 4);
+  if (softLocks) j["softLocks"] = ShotsToJson(softLocks->trapping);
+  return j;
 }
 
 std::string CheckReport::ToText() const {
@@ -46,6 +50,17 @@ std::string CheckReport::ToText() const {
   if (!thresholds.is_null())
     out << "  thresholds: medal at " << thresholds["bombsMedal"] << ", three skulls at " << thresholds["bombs3Sculls"]
         << ", two skulls at " << thresholds["bombs2Sculls"] << " bombs\n";
+  if (difficulty) {
+    char share[32];
+    std::snprintf(share, sizeof(share), "%.1f%%", 100 * difficulty->share);
+    out << "  difficulty: " << share << " (" << difficulty->wins << " of " << difficulty->shots
+        << " single shots win within three skulls)\n";
+  }
+  if (softLocks) {
+    out << "  soft-locks: " << softLocks->trapping.size() << " of " << softLocks->tried << " random first shots";
+    if (!softLocks->trapping.empty()) out << " leave it unwinnable: " << ShotsToJson(softLocks->trapping).dump();
+    out << "\n";
+  }
   return out.str();
 }
 
@@ -63,7 +78,10 @@ void NeedTag(eng::World& w, const char* tag, const char* what, std::vector<std::
 
 }  // namespace
 
-CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, double seconds) {
+namespace {
+
+// What the level holds and does when nobody shoots; whether it is a tutorial comes back too.
+CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, double seconds, bool& tutorial) {
   CheckReport r;
   r.level = ref.Name();
   LevelSession s(options);
@@ -79,6 +97,7 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
   }
   game::LevelController* level = s.level();
   eng::World& world = s.engine().world();
+  tutorial = s.tutorial();
 
   // What the sunrise needs, as the controller found it when the level opened.
   if (!level->bossLevel) {
@@ -179,6 +198,36 @@ CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, doubl
     }
     else if (lines[i].level == eng::LogLevel::Warn) r.warnings.push_back("log: " + lines[i].text);
   }
+  return r;
+}
+
+}  // namespace
+
+CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, double seconds, const QualityOptions* quality) {
+  bool tutorial = false;
+  CheckReport r = CheckStill(options, ref, seconds, tutorial);
+  // A level that does not load or cannot be won as it stands has nothing to measure.
+  if (!quality || !r.ok()) return r;
+  QualityReport q = MeasureQuality(options, ref, *quality);
+  if (!q.error.empty()) {
+    r.errors.push_back("cannot measure how it plays: " + q.error);
+    return r;
+  }
+  r.difficulty = q.difficulty;
+  r.softLocks = q.softLocks;
+  if (r.difficulty && !tutorial && r.difficulty->share > kMaxDifficulty) {
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "too easy: %d of %d single shots (%.1f%%) win within three skulls; at most %.0f%% may",
+                  r.difficulty->wins, r.difficulty->shots, 100 * r.difficulty->share, 100 * kMaxDifficulty);
+    r.errors.push_back(line);
+  }
+  if (r.softLocks)
+    for (const Shot& s : r.softLocks->trapping) {
+      char line[160];
+      std::snprintf(line, sizeof(line), "soft-lock: after a first shot at (%.3f, %.3f) no win can be found", s.x, s.y);
+      r.errors.push_back(line);
+    }
   return r;
 }
 

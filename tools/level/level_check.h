@@ -9,12 +9,18 @@
 // behaviour needs a tag they lack, thresholds out of order, a stored solution the thresholds do
 // not match, bodies still moving at the end, bodies no actor looks after (nothing sets their body
 // type), and every warning line of the log.
+//
+// With quality options it also measures how the level plays as a puzzle (level_quality.h): its
+// difficulty, an error past kMaxDifficulty for a level that is not a tutorial, and the random
+// first shots that leave it unwinnable, each an error.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tools/level/level_quality.h"
 #include "tools/level/level_session.h"
 
 namespace tools::level {
@@ -25,12 +31,18 @@ struct CheckReport {
   std::vector<std::string> warnings;
   std::map<std::string, int> counts;
   nlohmann::json thresholds;  // bombs2Sculls, bombs3Sculls, bombsMedal
+  std::optional<Difficulty> difficulty;  // when measured
+  std::optional<SoftLocks> softLocks;    // when tested
 
   bool ok() const { return errors.empty(); }
   nlohmann::json ToJson() const;
   std::string ToText() const;
 };
 
-CheckReport CheckLevel(const SessionOptions& options, const LevelRef& level, double seconds = 4);
+// Past the tutorials, no level may be won by more than this share of single shots.
+inline constexpr double kMaxDifficulty = 0.10;
+
+CheckReport CheckLevel(const SessionOptions& options, const LevelRef& level, double seconds = 4,
+                       const QualityOptions* quality = nullptr);
 
 }  // namespace tools::level

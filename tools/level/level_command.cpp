@@ -97,11 +97,18 @@ void PrintLine(const Outcome& o) { std::cout << o.ToJson().dump() << std::endl; 
 
 }  // namespace
 
-TC_TOOL_COMMAND("level", "check", "SCENE [--content DIR] [--json]  load a level headless and report its faults and counts") {
+TC_TOOL_COMMAND("level", "check",
+                "SCENE [--content DIR] [--json] [--jobs N] [--quick]  load a level headless and report its faults, counts, difficulty and soft-locks (--quick: fewer soft-lock tries, a coarser search after each)") {
   std::string error;
   auto c = Parse(args, false, &error);
   if (!c) return Usage(("level check: " + error).c_str());
-  CheckReport r = CheckLevel(c->session, c->level);
+  QualityOptions quality;
+  if (c->quick) {
+    quality = QualityOptions::Quick();
+    quality.difficulty = true;
+  }
+  quality.jobs = c->jobs;
+  CheckReport r = CheckLevel(c->session, c->level, 4, &quality);
   if (c->json) std::cout << r.ToJson().dump() << std::endl;
   else std::cout << r.ToText();
   return r.ok() ? 0 : 1;

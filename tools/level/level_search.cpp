@@ -119,75 +119,25 @@ nlohmann::json OutcomeAnswer(const Outcome& o) {
   j["killed"] = o.killed;
   j["score"] = o.score;
   j["endFrame"] = o.endFrame;
+  j["thresholds"] = {o.bombs2Sculls, o.bombs3Sculls, o.bombsMedal};
   if (!o.error.empty()) j["error"] = o.error;
   return j;
 }
 
 Outcome OutcomeFromAnswer(const nlohmann::json& j) {
   std::string error;
-  if (auto o = Outcome::FromJson(j, &error)) return *o;
+  if (auto o = Outcome::FromJson(j, &error)) {
+    if (auto t = j.find("thresholds"); t != j.end() && t->is_array() && t->size() == 3) {
+      o->bombs2Sculls = (*t)[0].get<int>();
+      o->bombs3Sculls = (*t)[1].get<int>();
+      o->bombsMedal = (*t)[2].get<int>();
+    }
+    return *o;
+  }
   Outcome bad;
   bad.error = error.empty() ? "unreadable answer" : error;
   bad.score = -1e9;
   return bad;
-}
-
-// What the search needs to know of the level's cannon.
-struct Geometry {
-  bool tutorial = false;
-  bool hasCannon = false;
-  double pivotX = 0, pivotY = 0;
-  double barrel = 1;  // pivot to muzzle
-  double k = 5;       // launch speed per unit of distance past the muzzle
-  double viewWidth = 16;
-  std::string error;
-};
-
-Geometry Probe(LevelSession& booted, const LevelRef& level) {
-  auto answers = ForkEach(
-      booted, 1,
-      [&](size_t) {
-        return ChildFn([&](LevelSession& s) -> nlohmann::json {
-          std::string error;
-          if (!s.StartLevel(level, &error)) return {{"error", error}};
-          nlohmann::json j = {{"tutorial", s.tutorial()}};
-          // The cannon settles its barrel and its control in the first frames.
-          for (int i = 0; i < 30; ++i) s.Frame();
-          if (game::CannonController* c = s.cannon()) {
-            eng::Vec3 pivot = c->_dulo ? c->_dulo->transform().position() : c->transform().position();
-            eng::Vec3 muzzle = c->MuzzlePosition();
-            j["cannon"] = {{"pivot", {pivot.x, pivot.y}},
-                           {"barrel", (muzzle - pivot).Length()},
-                           {"k", c->power * game::CannonController::kPowerFactor}};
-          }
-          if (eng::Camera* cam = eng::Camera::main()) j["viewWidth"] = cam->viewWidth();
-          return j;
-        });
-      },
-      1);
-  Geometry g;
-  const nlohmann::json& a = answers[0];
-  if (a.contains("error")) {
-    g.error = a["error"].get<std::string>();
-    return g;
-  }
-  g.tutorial = a.value("tutorial", false);
-  if (a.contains("cannon")) {
-    g.hasCannon = true;
-    g.pivotX = a["cannon"]["pivot"][0];
-    g.pivotY = a["cannon"]["pivot"][1];
-    g.barrel = a["cannon"]["barrel"];
-    g.k = a["cannon"]["k"];
-  }
-  g.viewWidth = a.value("viewWidth", 16.0);
-  return g;
-}
-
-// A release that sends the bomb off at `degrees` above the horizontal with `speed`.
-Shot Aim(const Geometry& g, double degrees, double speed) {
-  double a = degrees * M_PI / 180.0;
-  double r = g.barrel + speed / g.k;
-  return {-1, Shot::Round(g.pivotX + r * std::cos(a)), Shot::Round(g.pivotY + r * std::sin(a))};
 }
 
 struct Candidate {
@@ -216,6 +166,66 @@ std::vector<Outcome> PlayForked(LevelSession& booted, const LevelRef& level,
   return out;
 }
 
+AimRange ProbeAim(LevelSession& booted, const LevelRef& level) {
+  auto answers = ForkEach(
+      booted, 1,
+      [&](size_t) {
+        return ChildFn([&](LevelSession& s) -> nlohmann::json {
+          std::string error;
+          if (!s.StartLevel(level, &error)) return {{"error", error}};
+          nlohmann::json j = {{"tutorial", s.tutorial()}};
+          // The cannon settles its barrel and its control in the first frames.
+          for (int i = 0; i < 30; ++i) s.Frame();
+          if (game::CannonController* c = s.cannon()) {
+            eng::Vec3 pivot = c->_dulo ? c->_dulo->transform().position() : c->transform().position();
+            eng::Vec3 muzzle = c->MuzzlePosition();
+            j["cannon"] = {{"pivot", {pivot.x, pivot.y}},
+                           {"barrel", (muzzle - pivot).Length()},
+                           {"k", c->power * game::CannonController::kPowerFactor}};
+          }
+          if (eng::Camera* cam = eng::Camera::main()) j["viewWidth"] = cam->viewWidth();
+          return j;
+        });
+      },
+      1);
+  AimRange g;
+  const nlohmann::json& a = answers[0];
+  if (a.contains("error")) {
+    g.error = a["error"].get<std::string>();
+    return g;
+  }
+  g.tutorial = a.value("tutorial", false);
+  if (a.contains("cannon")) {
+    g.hasCannon = true;
+    g.pivotX = a["cannon"]["pivot"][0];
+    g.pivotY = a["cannon"]["pivot"][1];
+    g.barrel = a["cannon"]["barrel"];
+    g.k = a["cannon"]["k"];
+  }
+  g.viewWidth = a.value("viewWidth", 16.0);
+  g.maxSpeed = std::max(g.minSpeed + 1, std::sqrt(9.81 * 2 * g.viewWidth));
+  return g;
+}
+
+Shot AimRange::Aim(double degrees, double speed) const {
+  double a = degrees * M_PI / 180.0;
+  double r = barrel + speed / k;
+  return {-1, Shot::Round(pivotX + r * std::cos(a)), Shot::Round(pivotY + r * std::sin(a))};
+}
+
+std::vector<Shot> AimRange::Grid(int angles, int speeds) const {
+  std::vector<Shot> out;
+  for (int a = 0; a < angles; ++a)
+    for (int v = 0; v < speeds; ++v) {
+      double deg = angles > 1 ? maxDegrees * a / (angles - 1) : maxDegrees / 2;
+      double speed = speeds > 1 ? minSpeed + (maxSpeed - minSpeed) * v / (speeds - 1) : (minSpeed + maxSpeed) / 2;
+      out.push_back(Aim(deg, speed));
+    }
+  return out;
+}
+
+int JobsFor(int jobs) { return jobs > 0 ? jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))); }
+
 namespace {
 // In a challenge search a win that misses the challenge is a dead end: nothing more can be
 // fired after it, so it ranks below every play still going.
@@ -231,23 +241,24 @@ void JudgeForChallenge(std::vector<Outcome>& outcomes, bool challenge) {
 
 SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& level, const SearchOptions& o,
                       const RunLimits& limits) {
-  SearchResult result;
-  auto say = [&](const std::string& line) {
-    if (o.progress) o.progress(line);
-  };
-  const int jobs = o.jobs > 0 ? o.jobs : std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-
   LevelSession booted(sessionOptions);
-  std::string error;
-  if (!booted.Boot(&error)) {
-    result.error = error;
-    return result;
-  }
-  Geometry g = Probe(booted, level);
+  SearchResult result;
+  if (!booted.Boot(&result.error)) return result;
+  AimRange g = ProbeAim(booted, level);
   if (!g.error.empty()) {
     result.error = g.error;
     return result;
   }
+  return AutoplayFrom(booted, level, g, o, limits);
+}
+
+SearchResult AutoplayFrom(LevelSession& booted, const LevelRef& level, const AimRange& g, const SearchOptions& o,
+                          const RunLimits& limits) {
+  SearchResult result;
+  auto say = [&](const std::string& line) {
+    if (o.progress) o.progress(line);
+  };
+  const int jobs = JobsFor(o.jobs);
 
   if (g.tutorial) {
     // The hands say where to shoot; tap each as soon as it may be tapped.
@@ -266,13 +277,30 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
     return result;
   }
 
-  // The slowest launch the cannon takes, and one fast enough to cross the screen twice.
-  const double minSpeed = 3.2;
-  const double maxSpeed = std::max(minSpeed + 1, std::sqrt(9.81 * 2 * g.viewWidth));
+  const double minSpeed = g.minSpeed;
+  const double maxSpeed = g.maxSpeed;
 
-  std::vector<Outcome> beam = {Outcome{}};  // the shot lists carried on (empty to begin)
+  // The shot lists carried on: the given first shots, or nothing, to begin.
+  std::vector<Outcome> beam = {Outcome{}};
   Outcome bestMiss;
   bestMiss.score = -1e18;
+  if (!o.firstShots.empty()) {
+    Outcome first = PlayForked(booted, level, {o.firstShots}, limits, 1)[0];
+    ++result.tries;
+    if (!first.error.empty()) {
+      result.error = first.error;
+      return result;
+    }
+    if (first.won) {
+      // Won already; in a challenge search a win that misses the challenge leaves nothing to fire.
+      result.best = first;
+      if (o.challenge && !first.challengeMet) result.best.won = false;
+      else result.winningTries = 1;
+      return result;
+    }
+    bestMiss = first;
+    beam = {first};
+  }
 
   for (int shot = 1; shot <= o.maxShots; ++shot) {
     std::vector<std::pair<std::vector<Shot>, Candidate>> plays;
@@ -280,7 +308,7 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
       c.degrees = std::clamp(c.degrees, 0.0, 89.0);
       c.speed = std::clamp(c.speed, minSpeed, maxSpeed * 1.2);
       std::vector<Shot> shots = prefix;
-      shots.push_back(Aim(g, c.degrees, c.speed));
+      shots.push_back(g.Aim(c.degrees, c.speed));
       for (const auto& p : plays)
         if (p.first.back().x == shots.back().x && p.first.back().y == shots.back().y && p.first.size() == shots.size() &&
             std::equal(prefix.begin(), prefix.end(), p.first.begin(),
@@ -291,7 +319,7 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
     for (const Outcome& base : beam)
       for (int a = 0; a < o.angleSteps; ++a)
         for (int v = 0; v < o.speedSteps; ++v) {
-          double deg = o.angleSteps > 1 ? 88.0 * a / (o.angleSteps - 1) : 45.0;
+          double deg = o.angleSteps > 1 ? g.maxDegrees * a / (o.angleSteps - 1) : 45.0;
           double speed = o.speedSteps > 1 ? minSpeed + (maxSpeed - minSpeed) * v / (o.speedSteps - 1) : maxSpeed / 2;
           add(base.shots, {deg, speed});
         }
@@ -304,7 +332,7 @@ SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& leve
     JudgeForChallenge(outcomes, o.challenge);
     result.tries += static_cast<int>(outcomes.size());
 
-    double degStep = 88.0 / std::max(1, o.angleSteps - 1);
+    double degStep = g.maxDegrees / std::max(1, o.angleSteps - 1);
     double speedStep = (maxSpeed - minSpeed) / std::max(1, o.speedSteps - 1);
     for (int round = 0; round < o.refineRounds; ++round) {
       bool anyWin = std::any_of(outcomes.begin(), outcomes.end(), [](const Outcome& x) { return x.won; });

@@ -28,6 +28,9 @@ struct SearchOptions {
   int beam = 1;           // shot sequences carried on to the next shot
   int jobs = 0;           // tries run at once (0: one per processor)
   bool challenge = false; // only a win that meets the level's hidden challenge ends the search
+  // Shots fired before the search begins, each as soon as the level is at rest: the search
+  // looks for the rest of a win from where they leave the level.
+  std::vector<Shot> firstShots;
   // Progress lines for the designer (stderr in the tool); may be empty.
   std::function<void(const std::string&)> progress;
 };
@@ -41,6 +44,37 @@ struct SearchResult {
 
 SearchResult Autoplay(const SessionOptions& session, const LevelRef& level, const SearchOptions& options,
                       const RunLimits& limits);
+
+// What the search knows of a level's cannon: where the barrel turns, how long it is, how fast a
+// release sends the bomb, and the launch speeds worth trying.
+struct AimRange {
+  bool tutorial = false;
+  bool hasCannon = false;
+  double pivotX = 0, pivotY = 0;
+  double barrel = 1;  // pivot to muzzle
+  double k = 5;       // launch speed per unit of distance past the muzzle
+  double viewWidth = 16;
+  double minSpeed = 3.2;   // the slowest launch the cannon takes
+  double maxSpeed = 3.2;   // one fast enough to cross the screen twice
+  double maxDegrees = 88;  // the steepest barrel of a grid
+  std::string error;
+
+  // The release that sends the bomb off at `degrees` above the horizontal with `speed`.
+  Shot Aim(double degrees, double speed) const;
+  // A grid of releases over the range: `angles` barrel angles from flat to maxDegrees, each
+  // with `speeds` launch speeds from minSpeed to maxSpeed.
+  std::vector<Shot> Grid(int angles, int speeds) const;
+};
+
+// Starts the level in a child forked from `booted` and measures its cannon.
+AimRange ProbeAim(LevelSession& booted, const LevelRef& level);
+
+// The search from a booted session (see Autoplay).
+SearchResult AutoplayFrom(LevelSession& booted, const LevelRef& level, const AimRange& aim,
+                          const SearchOptions& options, const RunLimits& limits);
+
+// Tries run at once for `jobs` (0: one per processor).
+int JobsFor(int jobs);
 
 // Plays every list of shots in its own child process forked from `booted` (a booted session
 // whose level has not been started), at most `jobs` at once; the outcomes come back in order.
