@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/resources/background_work.h"
 #include "engine/scene/field_codec.h"
 
 namespace eng {
@@ -26,7 +27,7 @@ class Resources;
 class SoundClip;
 using SoundClipRef = std::shared_ptr<SoundClip>;
 
-class SoundClip : public std::enable_shared_from_this<SoundClip> {
+class SoundClip : public std::enable_shared_from_this<SoundClip>, public BackgroundWork {
  public:
   // The clip named `name` ("sounds/winKoko", extension optional: .wav, .ogg, then .flac are tried),
   // from the running engine's content, cached. Never null: a missing file gives a silent clip.
@@ -39,7 +40,7 @@ class SoundClip : public std::enable_shared_from_this<SoundClip> {
   // A clip of no length: what a missing or broken file plays.
   static SoundClipRef Silent(std::string name);
 
-  ~SoundClip();
+  ~SoundClip() override;
   SoundClip(const SoundClip&) = delete;
   SoundClip& operator=(const SoundClip&) = delete;
 
@@ -49,6 +50,10 @@ class SoundClip : public std::enable_shared_from_this<SoundClip> {
   // Starts decoding on a worker thread; `samples()` then waits only for what is left.
   void DecodeAhead();
   bool loaded() const { return decoded_; }
+  // Ends a decode under way on the worker (the samples are then ready).
+  void FinishBackgroundWork() override {
+    if (worker_.joinable()) Decode();
+  }
 
   const std::string& name() const { return name_; }
   // The file behind the clip; empty for clips made in memory or not found.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/resources/background_work.h"
+
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Renderer;
@@ -18,9 +20,9 @@ namespace eng {
 
 class Resources;
 
-class Texture {
+class Texture : public BackgroundWork {
  public:
-  ~Texture();
+  ~Texture() override;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
@@ -51,6 +53,8 @@ class Texture {
 
   // The renderer's copy, made or refreshed as needed. Null when the upload fails.
   SDL_Texture* ForRenderer(SDL_Renderer* renderer);
+
+  void FinishBackgroundWork() override { AwaitPixels(); }
 
   // The renderer in use calls these as it comes and goes, so that copies made for a renderer
   // that has gone are never touched again.

@@ -13,6 +13,7 @@ void Resources::SetRoot(const fs::path& root) {
   canonicalRoot_ = fs::weakly_canonical(root, ec);
   if (ec) canonicalRoot_ = root;
   cache_.clear();
+  working_.clear();
 }
 
 bool Resources::IsSafeName(std::string_view name) {
@@ -95,6 +96,14 @@ size_t Resources::UnloadUnused() {
     }
   }
   return n;
+}
+
+void Resources::FinishBackgroundWork() {
+  std::erase_if(working_, [](const std::weak_ptr<BackgroundWork>& w) {
+    auto work = w.lock();
+    if (work) work->FinishBackgroundWork();
+    return !work;
+  });
 }
 
 }  // namespace eng

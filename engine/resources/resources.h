@@ -9,9 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/resources/background_work.h"
 
 namespace eng {
 
@@ -32,9 +36,15 @@ class Resources {
     auto it = cache_.find(key);
     if (it != cache_.end()) return std::static_pointer_cast<T>(it->second);
     std::shared_ptr<T> made = make();
-    if (made) cache_[key] = made;
+    if (made) {
+      cache_[key] = made;
+      if constexpr (std::is_base_of_v<BackgroundWork, T>) working_.push_back(made);
+    }
     return made;
   }
+  // Waits for every cached asset still loading on a worker thread, so that no thread but the
+  // caller's runs (before a fork).
+  void FinishBackgroundWork();
   void Forget(const std::string& key) { cache_.erase(key); }
   // Drops cached assets that nothing outside the cache holds. Returns how many went.
   size_t UnloadUnused();
@@ -47,6 +57,7 @@ class Resources {
   std::filesystem::path root_;
   std::filesystem::path canonicalRoot_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;
+  std::vector<std::weak_ptr<BackgroundWork>> working_;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 // a thank-you box follows a rating; closing any of them goes on to the next level.
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/text.h"
@@ -11,6 +12,7 @@
 #include "game/core/init_game.h"
 #include "game/level/level_controller.h"
 #include "game/ui/message_box_controller.h"
+#include "game/ui/rating_panel_controller.h"
 #include "platform/analytics.h"
 
 namespace game {
@@ -79,7 +81,22 @@ void LevelController::_OpenRatingPanel() {
   }
   // The panel closes through CloseRating and thanks through ThanksForRating.
   _ratingPanel = eng::Instantiate(panelRatingTemplate);
-  if (!_ratingPanel) CloseRating();
+  RatingPanelController* panel =
+      _ratingPanel ? _ratingPanel->GetComponentInChildren<RatingPanelController>(true) : nullptr;
+  if (!panel) {
+    eng::Log::Error("the rating panel (", panelRatingTemplate.path, ") has no RatingPanelController");
+    if (eng::SceneObject* made = _ratingPanel.Get()) eng::Destroy(made);
+    _ratingPanel.Reset();
+    CloseRating();
+    return;
+  }
+  eng::Handle<LevelController> self(this);
+  panel->actionByClose = [self] {
+    if (LevelController* level = self.Get()) level->CloseRating();
+  };
+  panel->actionByRate = [self] {
+    if (LevelController* level = self.Get()) level->ThanksForRating();
+  };
 }
 
 void LevelController::ThanksForRating() {

@@ -1,6 +1,6 @@
 // The options panel over the main menu: the music and sound switches' looks and events, the blood
 // toggle (its first change silent), the cloud switch on and off and without a signed-in player,
-// the privacy page, the credits request and closing.
+// the privacy page, the credits and closing.
 #include "menus_fixture.h"
 
 #include "engine/base/log.h"
@@ -134,9 +134,15 @@ TEST_F(OptionsPanel, PrivacyCreditsAndClosing) {
   EXPECT_EQ(openedLinks[0], "https://larkmoor.games/privacy");
   EXPECT_EQ(EventCount("Private Policy"), 1u);
 
-  // The credits come with a later build: the request is logged and the options stay.
+  // The credits open over the options, which wait for them without taking clicks.
   ASSERT_TRUE(Click("InfoButton"));
-  Seconds(0.5);
+  Seconds(1);
+  EXPECT_EQ(manager().gameState, GameState::INFO_PANEL);
+  EXPECT_EQ(EventCount("Credits"), 1u);
+  EXPECT_FALSE(FindComponent<eng::Button>("MusicButton")->interactable);
+  ASSERT_TRUE(Click("CloseCreditsButton"));
+  Seconds(1.5);
+  EXPECT_EQ(Find("InfoPanel"), nullptr);
   EXPECT_EQ(manager().gameState, GameState::OPTIONS);
   EXPECT_TRUE(FindComponent<eng::Button>("MusicButton")->interactable);
 

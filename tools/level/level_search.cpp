@@ -35,6 +35,8 @@ std::vector<nlohmann::json> ForkEach(LevelSession& booted, size_t count, const s
   std::vector<Child> running;
   size_t next = 0;
   jobs = std::max(1, jobs);
+  // A child forked while a decoding worker holds the allocator's lock would wait on it for ever.
+  booted.engine().resources().FinishBackgroundWork();
 
   auto finish = [&](Child& c) {
     close(c.fd);

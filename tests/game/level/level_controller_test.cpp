@@ -243,7 +243,8 @@ TEST_F(LevelTest, ARatingPromptWithItsPanelsAsksOnceAndThenGoesOn) {
       {"type": "MessageBoxController", "messageText": {"ref": "text", "component": "Text"}}],
     "children": [{"id": "text", "name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "Take jopaX bombs!"}]}]}})";
   dir_.Write("content/templates/test/box.json", box);
-  dir_.Write("content/templates/test/rating.json", R"({"object": {"name": "RatingPanel"}})");
+  dir_.Write("content/templates/test/rating.json",
+             R"({"object": {"name": "RatingPanel", "components": [{"type": "RatingPanelController"}]}})");
   LoadLevel({.rateMe = true,
              .levelFields = {{"panelFreeBombsGivenTemplate", {{"template", "test/box"}}},
                              {"panelThanksForRatingTemplate", {{"template", "test/box"}}},
