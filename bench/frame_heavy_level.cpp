@@ -28,10 +28,10 @@ namespace {
 using bench_support::HeavyLevelPlay;
 using Clock = std::chrono::steady_clock;
 
-// The level with most of the joined and sharp things: a merged cart on hinged wheels carrying a
-// heavy stone, spikes under glass: the chock broken, the cart pushed off its shelf, one more blast
-// in the pit.
-constexpr bench_support::HeavyLevel kLevel1_13{"1-13", {{0, 0}, {0, 0}, {0, 0}}};
+// The level with most of the joined and sharp things (a merged cart on hinged wheels carrying a
+// heavy stone, spikes under a glass floor): bombs into the pit beside the hut, at the monster in
+// front of the shelf, and into the shelf.
+constexpr bench_support::HeavyLevel kLevel1_13{"1-13", {{-4.774f, -0.261f}, {-3.213f, -2.536f}, {-4.6f, -1.9f}}};
 
 void BM_HeavyLevelFrame(benchmark::State& state, const bench_support::HeavyLevel& level) {
   std::unique_ptr<HeavyLevelPlay> play;
