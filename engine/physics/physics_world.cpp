@@ -184,6 +184,10 @@ void PhysicsWorld::EnableBody(RigidBody& rb, bool enabled) {
   if (!link.body) return;
   bool on = enabled && rb.simulated_;
   if (link.body->IsEnabled() == on) return;
+  // Switched off, its contacts go without waking what rested on it (see DestroyFixtures).
+  if (!on)
+    for (b2ContactEdge* ce = link.body->GetContactList(); ce; ce = ce->next)
+      if (ce->contact->IsTouching()) ce->other->SetAwake(true);
   link.body->SetEnabled(on);
   if (on) {
     // It may have been moved while it was away.
@@ -323,6 +327,14 @@ void PhysicsWorld::DestroyFixtures(Collider& c) {
   std::vector<b2Fixture*> fixtures = std::move(s.fixtures);
   s.fixtures.clear();
   if (!s.link || !s.link->body) return;
+  // Box2D drops a fixture's contacts without waking what rested on it: a stone asleep on a
+  // plank that breaks or is switched off would hang in the air. Wake them first.
+  for (b2ContactEdge* ce = s.link->body->GetContactList(); ce; ce = ce->next) {
+    const b2Contact* k = ce->contact;
+    bool ours = std::find(fixtures.begin(), fixtures.end(), k->GetFixtureA()) != fixtures.end() ||
+                std::find(fixtures.begin(), fixtures.end(), k->GetFixtureB()) != fixtures.end();
+    if (ours && k->IsTouching()) ce->other->SetAwake(true);
+  }
   for (b2Fixture* f : fixtures) s.link->body->DestroyFixture(f);
 }
 

@@ -1,12 +1,14 @@
 // The level tools on the built content: the autoplayer's search on a small fixture level and its
 // exact replay, the tutorial's taps, `level check`'s findings, and solution files that are not
 // what they should be.
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.h"
 #include "tools/level/level_check.h"
+#include "tools/level/level_quality.h"
 #include "tools/level/level_search.h"
 #include "tools/level/level_solution.h"
 
@@ -16,6 +18,9 @@ using namespace tools::level;
 namespace {
 
 const fs::path kOpenShot = fs::path(TC_SOURCE_DIR) / "tests/tools/fixtures/levels/openShot.json";
+// A critter in a stone cup under a lid held up by a pane of glass: a bomb that breaks the glass
+// from outside the cup drops the lid and shuts the critter in where no blast can see it.
+const fs::path kLidTrap = fs::path(TC_SOURCE_DIR) / "tests/tools/fixtures/levels/lidTrap.json";
 
 SessionOptions Session(uint64_t seed = 1) {
   SessionOptions o;
@@ -176,6 +181,72 @@ TEST(LevelCheck, AShippedLevelIsClean) {
   EXPECT_TRUE(r.warnings.empty()) << r.ToText();
   EXPECT_EQ(r.counts["monsters"], 1);
   EXPECT_EQ(r.counts["cannons"], 1);
+}
+
+TEST(LevelQuality, TheRandomFirstShotsAreTheSameEveryRunAndWithinTheAimRange) {
+  AimRange aim;
+  aim.hasCannon = true;
+  aim.pivotX = -6;
+  aim.pivotY = -3;
+  aim.maxSpeed = 12;
+  auto a = RandomFirstShots(aim, 8, 7);
+  auto b = RandomFirstShots(aim, 8, 7);
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(ShotsToJson(a), ShotsToJson(b)) << "the draw is fixed by its seed";
+  EXPECT_NE(ShotsToJson(a), ShotsToJson(RandomFirstShots(aim, 8, 8)));
+  for (const Shot& s : a) {
+    // Right of the cannon and above its pivot, no nearer than the barrel and no farther than the
+    // fastest launch asks.
+    double dx = s.x - aim.pivotX, dy = s.y - aim.pivotY;
+    double r = std::hypot(dx, dy);
+    EXPECT_GE(dx, -1e-3);
+    EXPECT_GE(dy, -1e-3);
+    EXPECT_GE(r, aim.barrel + aim.minSpeed / aim.k - 1e-2);
+    EXPECT_LE(r, aim.barrel + aim.maxSpeed / aim.k + 1e-2);
+  }
+}
+
+TEST(LevelQuality, DifficultyIsTheShareOfTheGridThatWinsWithinThreeSkulls) {
+  QualityOptions q;
+  q.softLocks = false;
+  q.gridAngles = 6;
+  q.gridSpeeds = 5;
+  q.jobs = 2;
+  QualityReport r = MeasureQuality(Session(), LevelRef::File(kOpenShot), q);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_TRUE(r.difficulty);
+  const Difficulty& d = *r.difficulty;
+  EXPECT_EQ(d.shots, 30);
+  EXPECT_GT(d.wins, 0) << "a critter in the open is hit by some of the grid";
+  EXPECT_LT(d.wins, d.shots) << "and missed by others (straight up comes down on the cannon)";
+  EXPECT_EQ(d.wins, static_cast<int>(d.winning.size()));
+  EXPECT_DOUBLE_EQ(d.share, static_cast<double>(d.wins) / d.shots);
+  // A shot counted as winning wins when played on its own.
+  Outcome o = RunLevel(Session(), LevelRef::File(kOpenShot), {d.winning.front()}, RunLimits{});
+  EXPECT_TRUE(o.won && o.bombs <= o.bombs3Sculls) << o.ToJson().dump();
+}
+
+TEST(LevelQuality, ACritterShutInByTheFirstShotFailsTheSoftLockTest) {
+  QualityOptions q = QualityOptions::Quick();
+  q.jobs = 2;
+  CheckReport trap = CheckLevel(Session(), LevelRef::File(kLidTrap), 4, &q);
+  ASSERT_TRUE(trap.softLocks) << trap.ToText();
+  EXPECT_FALSE(trap.softLocks->trapping.empty()) << trap.ToText();
+  EXPECT_FALSE(trap.ok());
+  bool named = false;
+  for (const auto& e : trap.errors) named |= e.find("soft-lock: after a first shot at") != std::string::npos;
+  EXPECT_TRUE(named) << trap.ToText();
+  nlohmann::json j = trap.ToJson();
+  ASSERT_TRUE(j["softLocks"].is_array());
+  EXPECT_EQ(j["softLocks"].size(), trap.softLocks->trapping.size());
+  EXPECT_TRUE(j["softLocks"][0].contains("target"));
+
+  // A critter in the open cannot be shut in: the list is there, and empty.
+  CheckReport open = CheckLevel(Session(), LevelRef::File(kOpenShot), 4, &q);
+  ASSERT_TRUE(open.softLocks) << open.ToText();
+  EXPECT_EQ(open.ToJson()["softLocks"], nlohmann::json::array()) << open.ToText();
+  EXPECT_EQ(open.softLocks->tried, q.softLockShots);
+  EXPECT_FALSE(open.ToJson().contains("difficulty")) << "the quick form measures no difficulty";
 }
 
 TEST(LevelSolutions, MalformedShotsAreRefusedWithTheReason) {

@@ -2,12 +2,13 @@
 // threshold, with the bombs and seconds stored. A change to the physics, a template or a level
 // that breaks a level's solution fails here. The hidden challenges of the shipped levels can be
 // met: each stored challenge play wins its level and meets the challenge as the win panel
-// judges it.
+// judges it. No careless first shot leaves a shipped level unwinnable.
 #include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "tools/level/level_quality.h"
 #include "tools/level/level_run.h"
 #include "tools/level/level_solution.h"
 
@@ -50,6 +51,22 @@ TEST_P(ShippedSolution, WinsTheLevelWithinItsThresholds) {
   EXPECT_EQ(o.bombs, solution->outcome.bombs);
   EXPECT_EQ(o.seconds, solution->outcome.seconds);
   EXPECT_EQ(o.bombs, o.bombsMedal) << "the medal is set at the autoplayer's best";
+}
+
+// The quick form of the soft-lock test: a careless first shot never leaves a shipped level
+// unwinnable (`level check` runs the full form).
+TEST_P(ShippedSolution, NoCarelessFirstShotLeavesItUnwinnable) {
+  const std::string scene = GetParam();
+  SessionOptions session;
+  session.content = TC_CONTENT_DIR;
+  session.stderrLevel = eng::LogLevel::Error;
+  QualityOptions quick = QualityOptions::Quick();
+  quick.jobs = 2;
+  QualityReport r = MeasureQuality(session, LevelRef::Named(scene), quick);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_TRUE(r.softLocks);
+  EXPECT_TRUE(r.softLocks->trapping.empty())
+      << scene << " cannot be won after the first shots " << ShotsToJson(r.softLocks->trapping).dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions")), TestName);

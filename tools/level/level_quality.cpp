@@ -8,8 +8,8 @@ QualityOptions QualityOptions::Quick() {
   QualityOptions q;
   q.difficulty = false;
   q.softLockShots = 2;
-  q.search.angleSteps = 9;
-  q.search.speedSteps = 6;
+  q.search.angleSteps = 7;
+  q.search.speedSteps = 5;
   q.search.refineRounds = 1;
   q.search.refineTop = 2;
   q.search.refineSteps = 3;
@@ -60,7 +60,10 @@ SoftLocks FindSoftLocks(LevelSession& booted, const LevelRef& level, const AimRa
                         const QualityOptions& options, const RunLimits& limits) {
   SoftLocks locks;
   if (aim.tutorial || !aim.hasCannon) return locks;  // no shot of the player's own to go wrong
-  for (const Shot& first : RandomFirstShots(aim, options.softLockShots, options.softLockSeed)) {
+  const std::vector<Shot> firsts = options.firstShots.empty()
+                                       ? RandomFirstShots(aim, options.softLockShots, options.softLockSeed)
+                                       : options.firstShots;
+  for (const Shot& first : firsts) {
     SearchOptions search = options.search;
     search.firstShots = {first};
     search.challenge = false;

@@ -25,6 +25,7 @@ struct QualityOptions {
   int gridSpeeds = 14;
   int softLockShots = 8;          // random first shots tried
   uint64_t softLockSeed = 20261;  // their draw
+  std::vector<Shot> firstShots;   // tried instead of the draw when given (a designer's suspects)
   SearchOptions search = QuickSearch();  // the search after each (its firstShots are set per shot)
   int jobs = 0;                   // forked games at once (0: one per processor)
 

@@ -33,6 +33,38 @@ TEST_F(PhysicsTest, MovingATransformTeleportsItsBodyAndWakesIt) {
   EXPECT_EQ(box->transform().position().z, 0.5f);  // depth is the game's, never the physics'
 }
 
+// A body asleep on another falls when what held it goes, however it goes.
+TEST_F(PhysicsTest, ABodyAsleepOnAnotherFallsWhenItsSupportGoes) {
+  struct Case {
+    const char* how;
+    std::function<void(SceneObject*)> remove;
+  } cases[] = {
+      {"collider switched off", [](SceneObject* o) { o->GetComponent<BoxCollider>()->SetEnabled(false); }},
+      {"collider destroyed", [](SceneObject* o) { Destroy(o->GetComponent<BoxCollider>()); }},
+      {"body destroyed", [](SceneObject* o) { Destroy(o->GetComponent<RigidBody>()); Destroy(o->GetComponent<BoxCollider>()); }},
+      {"object switched off", [](SceneObject* o) { o->SetActive(false); }},
+      {"object destroyed", [](SceneObject* o) { Destroy(o); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    SceneObject* ground = StaticBox("ground", {0, -5}, {20, 1});
+    SceneObject* plank = DynamicBox("plank", {0, 0}, {3, 0.25f});
+    SceneObject* postL = StaticBox("postL", {-1.25f, -1}, {0.5f, 1.75f});
+    SceneObject* postR = StaticBox("postR", {1.25f, -1}, {0.5f, 1.75f});
+    SceneObject* stone = DynamicBox("stone", {0, 0.625f}, {0.5f, 1});
+    Seconds(3);
+    ASSERT_TRUE(Body(stone)->IsSleeping());
+    ASSERT_TRUE(Body(plank)->IsSleeping());
+    float rest = Pos(stone).y;
+    c.remove(plank);
+    Seconds(1);
+    EXPECT_LT(Pos(stone).y, rest - 2) << "the stone fell to the ground, not left in the air";
+    for (SceneObject* o : {ground, plank, postL, postR, stone})
+      if (!o->IsDestroyed()) Destroy(o);
+    Frames(1);
+  }
+}
+
 TEST_F(PhysicsTest, ABodyUnderAMovedParentFollowsItAndWritesWorldSpace) {
   SceneObject* holder = Object("holder", {0, 0});
   holder->transform().SetLocalRotation(90);
