@@ -1,5 +1,7 @@
 #include "game/level/destroying_brick_wall_controller.h"
 
+#include <algorithm>
+
 #include "engine/audio/sound_source.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -45,7 +47,11 @@ void DestroyingBrickWallController::Explode(eng::SceneObject* explosion) {
 
   eng::SceneObject* parent = gameObject().parent();
   ReleasePieces(_pieceControllers, parent);
-  StartRoutine(PushPiecesAway(_pieceControllers, _explosionPos, pushPiecesForce, piecesRandomDirection));
+  // Bricks fly away from the blast but never down: a blast from above a brick floor would drive
+  // them straight into the ground or out of sight below it in one frame, as if the wall vanished.
+  eng::Vec2 blowPoint = _explosionPos;
+  blowPoint.y = std::min(blowPoint.y, transform().position().y - kBlowBelowWall);
+  StartRoutine(PushPiecesAway(_pieceControllers, blowPoint, pushPiecesForce, piecesRandomDirection));
 
   if (parent)
     if (auto* group = parent->GetComponent<BrickWallPoolController>()) group->OneWallWasDestroyed(explosion);

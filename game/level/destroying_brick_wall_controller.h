@@ -20,6 +20,7 @@ class DestroyingBrickWallController : public StaticMovieClip {
 
   float pushPiecesForce = 3.5f;
   bool piecesRandomDirection = false;
+  static constexpr float kBlowBelowWall = 1.0f;  // bricks are pushed from no higher than this under the wall
   eng::Handle<eng::SoundSource> brickWallAS;
   bool canSound = true;  // a wall group leaves its sound to its first wall
 

@@ -1,6 +1,7 @@
 #include "tools/level/level_quality.h"
 
 #include "engine/base/rng.h"
+#include "tools/level/level_solution.h"
 
 namespace tools::level {
 
@@ -64,6 +65,16 @@ SoftLocks FindSoftLocks(LevelSession& booted, const LevelRef& level, const AimRa
                                        ? RandomFirstShots(aim, options.softLockShots, options.softLockSeed)
                                        : options.firstShots;
   for (const Shot& first : firsts) {
+    if (!options.knownWin.empty()) {
+      // A harmless first shot leaves the known win standing: no search needed.
+      std::vector<Shot> play = {first};
+      for (const Shot& s : options.knownWin) play.push_back({-1, s.x, s.y});
+      Outcome o = PlayForked(booted, level, {play}, limits, 1)[0];
+      if (o.won) {
+        ++locks.tried;
+        continue;
+      }
+    }
     SearchOptions search = options.search;
     search.firstShots = {first};
     search.challenge = false;
@@ -96,7 +107,12 @@ QualityReport MeasureQuality(const SessionOptions& session, const LevelRef& leve
   }
   if (options.difficulty) report.difficulty = MeasureDifficulty(booted, level, aim, options, limits);
   if (options.softLocks) {
-    report.softLocks = FindSoftLocks(booted, level, aim, options, limits);
+    QualityOptions o = options;
+    if (o.knownWin.empty() && level.file.empty()) {
+      std::string ignored;  // a level without a stored solution is searched from scratch
+      if (auto solution = LoadSolution(session.content, level.scene, &ignored)) o.knownWin = solution->outcome.shots;
+    }
+    report.softLocks = FindSoftLocks(booted, level, aim, o, limits);
     if (!report.softLocks->error.empty()) report.error = report.softLocks->error;
   }
   return report;

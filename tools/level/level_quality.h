@@ -26,6 +26,9 @@ struct QualityOptions {
   int softLockShots = 8;          // random first shots tried
   uint64_t softLockSeed = 20261;  // their draw
   std::vector<Shot> firstShots;   // tried instead of the draw when given (a designer's suspects)
+  // A known win from the start (the stored solution): after a first shot it is tried first, each
+  // shot fired as soon as the level is at rest, and when it still wins no search is needed.
+  std::vector<Shot> knownWin;
   SearchOptions search = QuickSearch();  // the search after each (its firstShots are set per shot)
   int jobs = 0;                   // forked games at once (0: one per processor)
 
@@ -70,7 +73,8 @@ Difficulty MeasureDifficulty(LevelSession& booted, const LevelRef& level, const 
 SoftLocks FindSoftLocks(LevelSession& booted, const LevelRef& level, const AimRange& aim,
                         const QualityOptions& options, const RunLimits& limits);
 
-// Boots a session of its own and measures what the options ask for.
+// Boots a session of its own and measures what the options ask for; a named level's stored
+// solution, when the options give no known win, is the known win.
 QualityReport MeasureQuality(const SessionOptions& session, const LevelRef& level, const QualityOptions& options,
                              const RunLimits& limits = RunLimits{});
 

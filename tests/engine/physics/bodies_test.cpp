@@ -38,12 +38,13 @@ TEST_F(PhysicsTest, ABodyAsleepOnAnotherFallsWhenItsSupportGoes) {
   struct Case {
     const char* how;
     std::function<void(SceneObject*)> remove;
+    bool removesObject = false;
   } cases[] = {
       {"collider switched off", [](SceneObject* o) { o->GetComponent<BoxCollider>()->SetEnabled(false); }},
       {"collider destroyed", [](SceneObject* o) { Destroy(o->GetComponent<BoxCollider>()); }},
       {"body destroyed", [](SceneObject* o) { Destroy(o->GetComponent<RigidBody>()); Destroy(o->GetComponent<BoxCollider>()); }},
       {"object switched off", [](SceneObject* o) { o->SetActive(false); }},
-      {"object destroyed", [](SceneObject* o) { Destroy(o); }},
+      {"object destroyed", [](SceneObject* o) { Destroy(o); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -59,8 +60,8 @@ TEST_F(PhysicsTest, ABodyAsleepOnAnotherFallsWhenItsSupportGoes) {
     c.remove(plank);
     Seconds(1);
     EXPECT_LT(Pos(stone).y, rest - 2) << "the stone fell to the ground, not left in the air";
-    for (SceneObject* o : {ground, plank, postL, postR, stone})
-      if (!o->IsDestroyed()) Destroy(o);
+    for (SceneObject* o : {ground, postL, postR, stone}) Destroy(o);
+    if (!c.removesObject) Destroy(plank);
     Frames(1);
   }
 }

@@ -46,6 +46,24 @@ TEST_F(BrickWallTest, AWallComesApartIntoItsOwnBricks) {
   EXPECT_FALSE(handle);
 }
 
+TEST_F(BrickWallTest, ABlastFromAboveThrowsTheBricksUpNotIntoTheGround) {
+  // A brick floor in the ground, blown from above: its bricks must be seen to burst.
+  auto* wall = Make<DestroyingBrickWallController>("level/brickWall", {0, -1.5f});
+  Frames(1);
+  blast->transform().SetPosition({-0.3f, -0.6f, 0});
+  std::vector<float> laidY;
+  for (const auto& p : wall->_pieceControllers) laidY.push_back(p->transform().position().y);
+  wall->Explode(blast);
+  Frames(11);
+  // Pushed one a frame: the last ones have only begun to rise.
+  size_t risen = 0;
+  for (size_t i = 0; i < laidY.size(); ++i) risen += wall->_pieceControllers[i]->transform().position().y > laidY[i] + 0.05f;
+  EXPECT_GE(risen, 8u) << "up, out of the floor";
+  size_t right = 0;
+  for (const auto& p : wall->_pieceControllers) right += p->rb->velocity().x > 0;
+  EXPECT_GT(right, 0u) << "and still away from the blast's side";
+}
+
 TEST_F(BrickWallTest, AGroupFallsAsOneWithOneSound) {
   // In the air, so that nothing but the blast moves the bricks sideways.
   eng::SceneObject* group = eng::Instantiate("level/brickWallGroup", eng::Vec3(0, 4, 0));
