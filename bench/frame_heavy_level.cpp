@@ -1,7 +1,8 @@
 // One frame of the heaviest level of room 1 (1-10) while a chain of blasts goes off: three bombs
 // fired half a second apart into the bricks, the glass and the fire, and the two seconds that
 // follow (walls and glass breaking into fragments, monsters dying in blood and pieces, bodies
-// thrown about).
+// thrown about). The same for 1-13, the level with the most joints, merged shapes, kill zones and
+// smash triggers.
 //   BM_HeavyLevelFrame   the whole frame as the game runs it headless (input, physics, clips,
 //                        scripts, timed calls, tweens), plus building the world's draw list and
 //                        its triangles, as a window would (no GPU behind the batch).
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "bench/bare_world_copy.h"
 #include "bench/heavy_level_play.h"
@@ -27,7 +29,12 @@ namespace {
 
 using bench_support::HeavyLevelPlay;
 
-void BM_HeavyLevelFrame(benchmark::State& state) {
+// The level with most of the joined and sharp things (a merged cart on hinged wheels carrying a
+// heavy stone, spikes under a glass floor): bombs into the pit beside the hut, at the monster in
+// front of the shelf, and into the shelf.
+constexpr bench_support::HeavyLevel kLevel1_13{"1-13", {{-4.774f, -0.261f}, {-3.213f, -2.536f}, {-4.6f, -1.9f}}};
+
+void BM_HeavyLevelFrame(benchmark::State& state, const bench_support::HeavyLevel& level) {
   const bool aimHeld = state.range(0) != 0;
   std::unique_ptr<HeavyLevelPlay> play;
   long left = 0;
@@ -39,9 +46,9 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     state.PauseTiming();
     if (left == 0) {
       play.reset();
-      play = std::make_unique<HeavyLevelPlay>(1280, 720, aimHeld);
+      play = std::make_unique<HeavyLevelPlay>(1280, 720, aimHeld, level);
       if (!play->ok) {
-        state.SkipWithError("level 1-10 could not be played up to its blasts");
+        state.SkipWithError((std::string("level ") + level.scene + " could not be played up to its blasts").c_str());
         state.ResumeTiming();
         break;
       }
@@ -77,10 +84,15 @@ void BM_HeavyLevelFrame(benchmark::State& state) {
     if (bareMs > 0) state.counters["ratio"] = frameMs / bareMs;
   }
 }
-BENCHMARK(BM_HeavyLevelFrame)
+BENCHMARK_CAPTURE(BM_HeavyLevelFrame, level_1_10, bench_support::kLevel1_10)
     ->ArgName("aim_guide")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(HeavyLevelPlay::kWindow * 10);
+BENCHMARK_CAPTURE(BM_HeavyLevelFrame, level_1_13, kLevel1_13)
+    ->ArgName("aim_guide")
+    ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(HeavyLevelPlay::kWindow * 10);
 

@@ -16,25 +16,32 @@
 
 namespace bench_support {
 
+// A level and the three releases whose blasts the measured frames follow.
+struct HeavyLevel {
+  const char* scene;
+  eng::Vec2 targets[3];
+};
+// Bricks, glass, fire and three monsters.
+inline constexpr HeavyLevel kLevel1_10{"1-10", {{-5.507f, 0.286f}, {-3.787f, -1.358f}, {-4.6f, -1.9f}}};
+
 class HeavyLevelPlay {
  public:
   static constexpr long kFirstRelease = 100;  // the level has settled by then
   static constexpr long kReleaseGap = 36;     // the cannon is ready again 0.5 s after a bomb leaves
   static constexpr long kWindow = 120;        // frames measured from the first blast on
 
-  // Plays up to the first blast in a window of `width` x `height`. With `aimHeld` a pad's A is
-  // held once the third bomb has left, so the HUD's aim guide shows its arc (and the last shot's
-  // path) over the same world as without it.
-  explicit HeavyLevelPlay(int width = 1280, int height = 720, bool aimHeld = false)
+  // Plays up to the first blast of `heavy` in a window of `width` x `height`. With `aimHeld` a
+  // pad's A is held once the third bomb has left, so the HUD's aim guide shows its arc (and the
+  // last shot's path) over the same world as without it.
+  explicit HeavyLevelPlay(int width = 1280, int height = 720, bool aimHeld = false, const HeavyLevel& heavy = kLevel1_10)
       : session(Options()), aimHeld_(aimHeld) {
     std::string error;
     if (!session.Boot(&error)) return;
     session.engine().screen().width = width;
     session.engine().screen().height = height;
-    if (!session.StartLevel(tools::level::LevelRef::Named("1-10"), &error)) return;
+    if (!session.StartLevel(tools::level::LevelRef::Named(heavy.scene), &error)) return;
     AwaitSheets();
-    const eng::Vec2 targets[] = {{-5.507f, 0.286f}, {-3.787f, -1.358f}, {-4.6f, -1.9f}};
-    for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, targets[i]);
+    for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, heavy.targets[i]);
     for (int i = 0; i < 20 * tools::level::LevelSession::kFps; ++i) {
       Frame();
       for (game::ExplosionController* e : session.engine().world().FindObjectsOfType<game::ExplosionController>())

@@ -137,6 +137,57 @@ TEST_F(JointMarkersTest, MergedPiecesCollideWhereTheyAreDrawn) {
   }
 }
 
+TEST_F(JointMarkersTest, TheCartsTurnedSidesCatchWhatFallsWhereTheyAreDrawnAndNowhereElse) {
+  Ground(-2);
+  const eng::Vec2 at{0, -1.55f};  // on its wheels
+  eng::SceneObject* cart = eng::Instantiate("level/cart", eng::Vec3(at, 0));
+  ASSERT_TRUE(cart);
+  eng::SceneObject* floor = cart->transform().Find("cartFloor") ? &cart->transform().Find("cartFloor")->gameObject() : nullptr;
+  ASSERT_TRUE(floor);
+  Seconds(0.5);
+  auto* body = floor->GetComponent<eng::RigidBody>();
+  ASSERT_TRUE(body);
+  // The sides now belong to the floor and sit where they were drawn, turned by 62 degrees.
+  std::vector<eng::SceneObject*> sides;
+  for (eng::Transform* child : floor->transform().children())
+    if (child->gameObject().name().starts_with("cartSide")) sides.push_back(&child->gameObject());
+  ASSERT_EQ(sides.size(), 2u);
+  eng::Physics::SyncTransforms();
+  for (eng::SceneObject* side : sides) {
+    SCOPED_TRACE(side->name());
+    EXPECT_FALSE(side->GetComponent<eng::RigidBody>());
+    int uncovered = 0;
+    for (float u = -0.4f; u <= 0.4f; u += 0.1f)
+      for (float v = -0.07f; v <= 0.07f; v += 0.035f) {
+        bool covered = false;
+        for (eng::Collider* hit : eng::Physics::OverlapPoint(side->transform().TransformPoint({u, v})))
+          covered |= hit->attachedRigidbody() == body;
+        uncovered += !covered;
+      }
+    EXPECT_EQ(uncovered, 0) << "points of the drawn side the cart's body misses";
+  }
+
+  // A pebble dropped just inside the right side slides down the side into the cart; one dropped
+  // beside the side's upper end, where a side copied unturned would lie, falls past to the ground.
+  auto pebble = [&](float x) {
+    eng::SceneObject* o = eng::SceneObject::Create("pebble");
+    o->transform().SetPosition(eng::Vec3(at + eng::Vec2{x, 1.6f}, 0));
+    o->AddComponent<eng::CircleCollider>()->radius = 0.06f;
+    auto* rb = o->AddComponent<eng::RigidBody>();
+    rb->SetUseAutoMass(false);
+    rb->SetMass(0.05f);
+    return o;
+  };
+  eng::SceneObject* inside = pebble(1.05f);
+  eng::SceneObject* outside = pebble(1.42f);
+  Seconds(2.5);
+  eng::Vec2 in = floor->transform().InverseTransformPoint(inside->transform().position().xy());
+  EXPECT_LT(std::fabs(in.x), 0.8f) << "caught by the turned side and rolled onto the floor";
+  EXPECT_LT(in.y, 0.3f);
+  EXPECT_GT(in.y, 0.0f);
+  EXPECT_LT(outside->transform().position().y, -1.8f) << "nothing of the cart where its picture has nothing";
+}
+
 TEST_F(JointMarkersTest, APivotOrWeldJoinsExactlyTwoBodiesAndRefusesTheRest) {
   struct Case {
     const char* name;
@@ -199,7 +250,9 @@ TEST_F(JointMarkersTest, APivotOrWeldJoinsExactlyTwoBodiesAndRefusesTheRest) {
     size_t joints = 0;
     for (eng::SceneObject* o : made) joints += JointsOn(o).size();
     EXPECT_EQ(joints, static_cast<size_t>(c.joints));
-    if (c.logLine) EXPECT_TRUE(Logged(logFrom, c.logLine)) << c.logLine;
+    if (c.logLine) {
+      EXPECT_TRUE(Logged(logFrom, c.logLine)) << c.logLine;
+    }
     if (c.joints == 1) {
       // The joint lives on the first object and is recorded on the second one's actor.
       eng::SceneObject* holder = JointsOn(made[0]).empty() ? made[1] : made[0];

@@ -20,14 +20,35 @@ class SharpObjectsTest : public BreakablesTest {
       ASSERT_TRUE(AnimationsStorage::InitAnimationFromString(StandInClipText(clip), clip)) << clip;
   }
   template <class T> T* Sharp(const char* templ, eng::Vec2 at) { return Make<T>(std::string("level/") + templ, at); }
+
+  // A clip staged as the drawn spikes are: stage k shows the clean picture (part 0) and blood
+  // parts 1 … k, so the stage shown can be read off the enabled part renderers.
+  static std::string StagedClipText(int parts) {
+    auto frame = [](int shown) {
+      std::string f = std::to_string(shown);
+      for (int id = 0; id < shown; ++id) f += "#" + std::to_string(id) + "$0$0$0$1$1$1";
+      return f;
+    };
+    std::string text = "parts*1*" + frame(parts) + "@first*1*" + frame(1) + "@onlyOneAnimation*" + std::to_string(parts);
+    for (int k = 0; k < parts; ++k) text += "*" + frame(k + 1);
+    return text;
+  }
+  static int ShownParts(MovieClipBase& actor) {
+    int shown = 0;
+    for (eng::SpriteRenderer* r : actor.GetMainChild()->GetComponentsInChildren<eng::SpriteRenderer>())
+      shown += r->enabled() && r->gameObject().activeInHierarchy();
+    return shown;
+  }
 };
 
 TEST_F(SharpObjectsTest, SpikesKillWhatFallsOnThemOneBloodStageAKillThenStayAtTheLast) {
+  ASSERT_TRUE(AnimationsStorage::InitAnimationFromString(StagedClipText(4), "spikesShort"));
   Ground(-2);
   auto* spikes = Sharp<DamagingAndKillingObject>("spikesShort", {0, -1.89f});
   Frames(2);
   ASSERT_EQ(spikes->_totalFrames, 4);
   EXPECT_EQ(spikes->_currentFrame, 0);
+  EXPECT_EQ(ShownParts(*spikes), 1) << "clean at start";
   // Five monsters dropped one after another: stages 1, 2, 3, then the last is used up and the
   // picture stays.
   const int expected[] = {1, 2, 3, 4, 4};
@@ -38,6 +59,7 @@ TEST_F(SharpObjectsTest, SpikesKillWhatFallsOnThemOneBloodStageAKillThenStayAtTh
     ASSERT_TRUE(m->deathPosted()) << "it dies on the points";
     Seconds(0.3);
     EXPECT_EQ(spikes->_currentFrame, expected[k]);
+    EXPECT_EQ(ShownParts(*spikes), std::min(expected[k], 3) + 1) << "the picture shows the stage, the last one kept";
   }
   EXPECT_TRUE(spikes->_isFullDestroyed);
 }
@@ -95,9 +117,11 @@ TEST_F(SharpObjectsTest, OnlyTheTriggerVariantSetsABombOffInItsKillZone) {
   eng::Handle<CannonBallController> bladeBomb(intoBlade), spikesBomb(intoSpikes);
   Seconds(0.3);
   EXPECT_FALSE(bladeBomb) << "the blade set it off at once, without its fuse";
+  EXPECT_EQ(Posted(Constants::EXPLOSION_NOTIFY), 1) << "one blast, the blade's bomb";
   ASSERT_TRUE(spikesBomb) << "the spikes ignore bombs";
   EXPECT_FALSE(intoSpikes->_isDying);
   EXPECT_EQ(blade->_currentFrame, 0) << "a bomb is no kill";
+  EXPECT_EQ(spikes->_currentFrame, 0);
 }
 
 TEST_F(SharpObjectsTest, AZoneWhoseTargetCarriesBothKillersAppliesBothTriggerFirst) {
@@ -148,6 +172,8 @@ TEST_F(SharpObjectsTest, AHardLandingThudsAndRaisesDustOnlyAboveItsThreshold) {
     EXPECT_EQ(Plays("sounds/weightThud"), thuds);
     EXPECT_EQ(dust->GetMainChild()->activeSelf(), c.hard);
   }
+  Frames(40);  // 14 frames at 0.04 s
+  EXPECT_FALSE(dust->GetMainChild()->activeSelf()) << "the puff hides again at its end";
 }
 
 TEST_F(SharpObjectsTest, AKillZoneWithoutATargetSaysSoAndKillsNothing) {
