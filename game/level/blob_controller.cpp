@@ -10,6 +10,7 @@
 #include "engine/scene/reflection.h"
 #include "game/core/game_manager.h"
 #include "game/level/level_controller.h"
+#include "game/level/tap_on_object.h"
 #include "game/level/tutorial_hand_controller.h"
 #include "platform/profile.h"
 
@@ -58,27 +59,7 @@ void BlobController::Update() {
   if (_TapHitsMe()) _Break();
 }
 
-bool BlobController::_TapHitsMe() const {
-  eng::Vec2 screen;
-  if (platform::Profile::Get().isMobile) {
-    if (eng::Input::touchCount() < 1) return false;
-    eng::Touch touch = eng::Input::GetTouch(0);
-    if (touch.phase != eng::TouchPhase::Began) return false;
-    screen = touch.position;
-  } else {
-    if (!eng::Input::GetMouseButtonDown(0)) return false;
-    screen = eng::Input::mousePosition();
-  }
-  eng::Camera* camera = eng::Camera::main();
-  if (!camera) return false;
-  eng::Vec2 world = camera->ScreenToWorld(screen);
-  for (eng::Collider* c : eng::Physics::OverlapCircle(world, touchArea)) {
-    if (&c->gameObject() == &gameObject()) return true;
-    eng::RigidBody* body = c->attachedRigidbody();
-    if (body && &body->gameObject() == &gameObject()) return true;
-  }
-  return false;
-}
+bool BlobController::_TapHitsMe() const { return TapLandsOn(gameObject(), touchArea); }
 
 void BlobController::_Break() {
   LevelController* level = LevelController::levelController.Get();

@@ -15,6 +15,7 @@
 #include "game/core/game_manager.h"
 #include "game/level/destroying_bricks_pool.h"
 #include "game/level/level_controller.h"
+#include "game/level/tap_on_object.h"
 #include "game/level/piece_controller.h"
 #include "game/level/tutorial_hand_controller.h"
 #include "platform/profile.h"
@@ -106,27 +107,7 @@ void DestroyingBrickController::Update() {
   if (_TapHitsMe()) Tapped();
 }
 
-bool DestroyingBrickController::_TapHitsMe() const {
-  eng::Vec2 screen;
-  if (platform::Profile::Get().isMobile) {
-    if (eng::Input::touchCount() < 1) return false;
-    eng::Touch touch = eng::Input::GetTouch(0);
-    if (touch.phase != eng::TouchPhase::Began) return false;
-    screen = touch.position;
-  } else {
-    if (!eng::Input::GetMouseButtonDown(0)) return false;
-    screen = eng::Input::mousePosition();
-  }
-  eng::Camera* camera = eng::Camera::main();
-  if (!camera) return false;
-  eng::Vec2 world = camera->ScreenToWorld(screen);
-  for (eng::Collider* c : eng::Physics::OverlapCircle(world, touchArea)) {
-    if (&c->gameObject() == &gameObject()) return true;
-    eng::RigidBody* body = c->attachedRigidbody();
-    if (body && &body->gameObject() == &gameObject()) return true;
-  }
-  return false;
-}
+bool DestroyingBrickController::_TapHitsMe() const { return TapLandsOn(gameObject(), touchArea); }
 
 void DestroyingBrickController::Tapped() {
   if (!_canBeTouched || _breaked) return;
