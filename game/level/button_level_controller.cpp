@@ -57,16 +57,20 @@ void ButtonLevelController::OnTriggerExit(eng::Collider& other) {
   if (it != _collidersOnTheButton.end()) _collidersOnTheButton.erase(it);
 }
 
+void ButtonLevelController::_MoveCap(const char* tween, eng::Vec3 to, eng::Ease ease) {
+  eng::SceneObject* moving = Moving();
+  if (!moving) return;
+  eng::TweenOptions o;
+  o.name = tween;
+  o.time = kCapMoveTime;
+  o.ease = ease;
+  o.local = true;
+  eng::TweenService().MoveTo(moving, to, o);
+}
+
 void ButtonLevelController::_PressButton() {
   if (!LevelController::levelController) return;
-  if (eng::SceneObject* moving = Moving()) {
-    eng::TweenOptions down;
-    down.name = "buttonDownTween";
-    down.time = kCapMoveTime;
-    down.ease = eng::Ease::EaseOutExpo;
-    down.local = true;
-    eng::TweenService().MoveTo(moving, _endMovingPartPosition, down);
-  }
+  _MoveCap("buttonDownTween", _endMovingPartPosition, eng::Ease::EaseOutExpo);
   _isPressed = true;
   _canbeUnpressed = false;
   CancelInvoke("_CanBeUnpressed");
@@ -87,14 +91,7 @@ void ButtonLevelController::_Check() {
     return !c || !c->isActiveAndEnabled();
   });
   if (!_collidersOnTheButton.empty() || !_isPressed || !_canbeUnpressed) return;
-  if (eng::SceneObject* moving = Moving()) {
-    eng::TweenOptions up;
-    up.name = "buttonUpTween";
-    up.time = kCapMoveTime;
-    up.ease = eng::Ease::EaseInExpo;
-    up.local = true;
-    eng::TweenService().MoveTo(moving, _initMovingPartPosition, up);
-  }
+  _MoveCap("buttonUpTween", _initMovingPartPosition, eng::Ease::EaseInExpo);
   _isPressed = false;
   _canbeUnpressed = false;
 }

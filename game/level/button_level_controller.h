@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/time/easing.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -43,6 +44,8 @@ class ButtonLevelController : public eng::Component {
 
  private:
   eng::SceneObject* Moving() const;
+  // Slides the cap (the moving part) to `to` in local space.
+  void _MoveCap(const char* tween, eng::Vec3 to, eng::Ease ease);
   bool IsCap(const eng::Collider& c) const;
   bool _set = false;
   void SetUp();

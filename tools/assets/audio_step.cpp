@@ -45,14 +45,7 @@ void RenderAudio(BuildContext& ctx, const std::string& key, const ManifestEntry&
 }
 
 void PrepareFolder(BuildContext& ctx, const std::string& folder, bool music, std::vector<BuildJob>& jobs) {
-  fs::path dir = ctx.source / folder;
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
+  for (const auto& file : FilesIn(ctx.source / folder, ".json")) {
     std::string stem = file.stem().string();
     std::string rel = RelativeName(file, ctx.source);
     if (!stem.empty() && stem[0] == '_') continue;  // a shared base that others extend

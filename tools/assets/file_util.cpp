@@ -1,5 +1,7 @@
 #include "tools/assets/file_util.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -72,6 +74,16 @@ std::string HashBytes(std::string_view bytes) {
 std::string HashFile(const fs::path& path) {
   auto bytes = ReadFileBytes(path);
   return bytes ? HashBytes(*bytes) : std::string();
+}
+
+std::vector<fs::path> FilesIn(const fs::path& dir, std::string_view extension) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return files;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_regular_file() && e.path().extension() == extension) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::string RelativeName(const fs::path& path, const fs::path& base) {

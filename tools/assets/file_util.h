@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tools {
 
@@ -24,6 +25,10 @@ std::string HashBytes(std::string_view bytes);
 std::uint64_t Hash64(std::string_view bytes, std::uint64_t seed = 1469598103934665603ull);
 // The hash of a file's bytes, or "" when it cannot be read.
 std::string HashFile(const std::filesystem::path& path);
+
+// The regular files of `dir` (not below it) whose names end in `extension` (".json"), sorted; none
+// when `dir` is not a folder.
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir, std::string_view extension);
 
 // `path` relative to `base` with "/" separators ("art/lamp/lamp.svg").
 std::string RelativeName(const std::filesystem::path& path, const std::filesystem::path& base);

@@ -254,14 +254,7 @@ bool RenderFilm(BuildContext& ctx, const std::string& name, const nlohmann::json
 }  // namespace
 
 void BuildFilms(BuildContext& ctx) {
-  fs::path dir = ctx.source / "films";
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
+  for (const auto& file : FilesIn(ctx.source / "films", ".json")) {
     const std::string rel = RelativeName(file, ctx.source);
     const std::string name = file.stem().string();
     if (!IsPlainName(name)) {
