@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
+#include "support/tool_runner.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ std::string Quote(const std::string& s) {
 
 // Runs a tool command; returns its stdout, and its exit status in `status`.
 std::string Tool(const std::string& args, int* status) {
-  std::string cmd = std::string(TC_BIN_DIR) + "/tumbo-tools " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-  int s = pclose(p);
-  *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  std::string out = testing_support::RunTool(args, status);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

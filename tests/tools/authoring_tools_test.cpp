@@ -22,6 +22,7 @@
 #include "tools/anim/anim_source.h"
 #include "tools/anim/clip_object.h"
 #include "tools/sprites/sprites_check.h"
+#include "support/tool_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -35,17 +36,7 @@ std::string Read(const fs::path& p) {
 }
 
 // Runs a tool command; returns its stdout, and its exit status in `status`.
-std::string Tool(const std::string& args, int* status) {
-  std::string cmd = std::string(TC_BIN_DIR) + "/tumbo-tools " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-  int s = pclose(p);
-  *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
+std::string Tool(const std::string& args, int* status) { return testing_support::RunTool(args, status); }
 
 eng::SpriteRef Named(const std::string& name) {
   auto s = std::make_shared<eng::Sprite>();
