@@ -36,7 +36,7 @@ using bench_support::HeavyLevelPlay;
 constexpr bench_support::HeavyLevel kLevel1_13{"1-13", {{-4.774f, -0.261f}, {-3.213f, -2.536f}, {-4.6f, -1.9f}}};
 
 // The barrel chain: the stored winning bomb, dropped down the chimney onto the first barrel.
-constexpr bench_support::HeavyLevel kLevel1_18{"1-18", {{-4.288f, -0.355f}}, 1};
+constexpr bench_support::HeavyLevel kLevel1_18{"1-18", {{-5.14f, 0.49f}}, 1};
 
 void BM_HeavyLevelFrame(benchmark::State& state, const bench_support::HeavyLevel& level) {
   const bool aimHeld = state.range(0) != 0;
