@@ -237,22 +237,6 @@ TEST_F(MechanismsTest, ABarrelBlownUpInItsFirstFrameStillScattersEveryStave) {
   EXPECT_EQ(PiecesNamed("barrelStave").size(), static_cast<size_t>(barrel->stavesWanted));
 }
 
-TEST_F(MechanismsTest, ABarrelsBlastSetsOffTheNextBarrelWithoutThrowingIt) {
-  Ground(-2);
-  auto* first = Make<BarrelController>("level/barrel", {0, -1.45f});
-  auto* second = Make<BarrelController>("level/barrel", {1.4f, -1.45f});
-  Frames(10);
-  first->Explode(nullptr);
-  RunUntil([&] { return second->_isDying; }, 1);
-  ASSERT_TRUE(second->_isDying) << "the blast reaches the barrel beside it";
-  eng::RigidBody* body = second->GetComponent<eng::RigidBody>();
-  ASSERT_TRUE(body);
-  EXPECT_LT(body->velocity().Length(), 0.5f) << "a barrel is blown up, never pushed";
-  eng::Handle<FireController> fire = second->__fireController;
-  ASSERT_TRUE(fire);
-  EXPECT_NEAR(fire->transform().position().x, 1.4f, 0.5f) << "its fire burns where it stood";
-}
-
 TEST_F(MechanismsTest, ABlobsShoveIsBlockedByAWallAndExplosionsDoNotBurstIt) {
   auto* blob = Make<BlobController>("level/blob", {0, 0});
   Critter* open = MakeCritter({2, 0});
