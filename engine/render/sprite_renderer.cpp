@@ -77,6 +77,7 @@ const SpriteRenderer::Quad& SpriteRenderer::PlacedQuad() const {
   if (q.worldVersion != 0 && q.worldVersion == t.worldVersion()) return q;
   quad_.toWorld = t.localToWorld();
   for (int i = 0; i < 4; ++i) quad_.world[i] = quad_.toWorld.Apply(quad_.local[i]);
+  quad_.upright = std::fabs(quad_.toWorld.b) < 1e-6f && std::fabs(quad_.toWorld.c) < 1e-6f;
   quad_.worldVersion = t.worldVersion();  // read after localToWorld(), which cleans but never bumps it
   return quad_;
 }
@@ -98,12 +99,6 @@ Rect SpriteRenderer::bounds() const {
 
 namespace {
 
-// Part of a sprite in picture fractions: s across from its left, t up from its bottom.
-struct Part {
-  float s0, t0, s1, t1;
-  bool empty() const { return s1 <= s0 || t1 <= t0; }
-};
-
 // An alpha that rounds to nothing draws nothing.
 constexpr float kUnseenAlpha = 0.5f / 255.0f;
 
@@ -114,33 +109,6 @@ Vec2 Bilerp(const Vec2 c[4], float s, float t) {
 
 // Neither turned nor sheared: picture x runs along world x and picture y along world y.
 bool Upright(const Affine2& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
-
-// Narrows `part` to what lies inside `clip`, for a sprite whose corners `world` are upright.
-void ClipUpright(const Vec2 world[4], const Rect& clip, Part& part) {
-  auto narrow = [](float from, float span, float lo, float hi, float& p0, float& p1) {
-    if (std::fabs(span) < 1e-9f) return;
-    float a = (lo - from) / span, b = (hi - from) / span;
-    if (a > b) std::swap(a, b);
-    p0 = std::max(p0, a);
-    p1 = std::min(p1, b);
-  };
-  narrow(world[0].x, world[1].x - world[0].x, clip.x, clip.xMax(), part.s0, part.s1);
-  narrow(world[0].y, world[3].y - world[0].y, clip.y, clip.yMax(), part.t0, part.t1);
-}
-
-void EmitPart(GeometryBatch& batch, Texture* texture, const Vec2 screen[4], const Vec2 uv[4], const Part& p,
-              const Color& color, bool opaque) {
-  if (p.empty()) return;
-  if (p.s0 == 0 && p.t0 == 0 && p.s1 == 1 && p.t1 == 1) {
-    // The whole sprite, as most are: its own corners, exactly.
-    batch.Quad(texture, screen, uv, color, opaque);
-    return;
-  }
-  const Vec2 pos[4] = {Bilerp(screen, p.s0, p.t0), Bilerp(screen, p.s1, p.t0), Bilerp(screen, p.s1, p.t1),
-                       Bilerp(screen, p.s0, p.t1)};
-  const Vec2 tex[4] = {Bilerp(uv, p.s0, p.t0), Bilerp(uv, p.s1, p.t0), Bilerp(uv, p.s1, p.t1), Bilerp(uv, p.s0, p.t1)};
-  batch.Quad(texture, pos, tex, color, opaque);
-}
 
 }  // namespace
 
@@ -162,28 +130,35 @@ bool SpriteRenderer::DrawBounds(Rect& out) {
   return true;
 }
 
-void SpriteRenderer::Draw(WorldDrawContext& ctx) {
-  if (!sprite || color.a < kUnseenAlpha) return;
+bool SpriteRenderer::FillDrawQuad(DrawQuad& out) const {
+  if (!sprite || color.a < kUnseenAlpha) return false;
   const Quad& q = PlacedQuad();
-  if (!q.texture) return;
-  Vec2 screen[4];
-  Part whole{0, 0, 1, 1};
-  // An upright sprite draws only the part still seen; a turned one draws whole (rare and small).
-  if (Upright(q.toWorld)) ClipUpright(q.world, ctx.clip, whole);
-  if (whole.empty()) return;
-  for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(q.world[i]);
-  Part opaque{std::max(whole.s0, q.s0), std::max(whole.t0, q.t0), std::min(whole.s1, q.s1), std::min(whole.t1, q.t1)};
-  if (opaque.empty() || !Unfaded()) {
-    EmitPart(ctx.batch, q.texture, screen, q.uv, whole, color, false);
-    return;
+  if (!q.texture) return false;
+  out.texture = q.texture;
+  for (int i = 0; i < 4; ++i) {
+    out.world[i] = q.world[i];
+    out.uv[i] = q.uv[i];
   }
-  // The opaque part unblended, and the bands around it blended: below and above across the
-  // whole width, left and right beside it.
-  EmitPart(ctx.batch, q.texture, screen, q.uv, opaque, color, true);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, whole.t0, whole.s1, opaque.t0}, color, false);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, opaque.t1, whole.s1, whole.t1}, color, false);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, opaque.t0, opaque.s0, opaque.t1}, color, false);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {opaque.s1, opaque.t0, whole.s1, opaque.t1}, color, false);
+  if (!(q.rgbaOf == color)) {
+    quad_.rgbaOf = color;
+    quad_.rgba = ToSdlColor(color);
+  }
+  out.rgba = q.rgba;
+  out.upright = q.upright;
+  out.unfaded = Unfaded();
+  out.s0 = q.s0, out.t0 = q.t0, out.s1 = q.s1, out.t1 = q.t1;
+  return true;
+}
+
+WorldDrawable::Collected SpriteRenderer::Collect(Rect& bounds, DrawQuad& quad) {
+  if (!FillDrawQuad(quad)) return Collected::Nothing;
+  bounds = Rect::Bounding(quad.world, 4);
+  return Collected::Quad;
+}
+
+void SpriteRenderer::Draw(WorldDrawContext& ctx) {
+  DrawQuad quad;
+  if (FillDrawQuad(quad)) DrawQuadInto(quad, ctx);
 }
 
 }  // namespace eng
