@@ -113,7 +113,10 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (BodyLink* l : links_) {
     l->body = nullptr;
-    if (l->rigidBody) l->rigidBody->world_ = nullptr;
+    if (l->rigidBody) {
+      l->rigidBody->world_ = nullptr;
+      l->rigidBody->moveQueued_ = false;  // the list goes with the world; a next world queues afresh
+    }
   }
   for (Joint* j : joints_) {
     j->state_->world = nullptr;
