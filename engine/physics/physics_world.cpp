@@ -133,7 +133,10 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (BodyLink* l : links_) {
     l->body = nullptr;
-    if (l->rigidBody) l->rigidBody->world_ = nullptr;
+    if (l->rigidBody) {
+      l->rigidBody->world_ = nullptr;
+      l->rigidBody->moveQueued_ = false;  // the list goes with the world; a next world queues afresh
+    }
   }
   for (Joint* j : joints_) {
     j->state_->world = nullptr;
@@ -196,6 +199,7 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   link.bodyPosition = link.body->GetPosition();
   link.bodyAngle = link.body->GetAngle();
   links_.push_back(&link);
+  if (rb.hasMovePosition_ || rb.hasMoveRotation_) QueueMove(rb);
   rb.ApplyMass();
   // Shapes on this object and below that had no nearer body are now this body's.
   ReattachSubtree(o);
@@ -235,6 +239,7 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
   link.body = nullptr;
   link.rigidBody = nullptr;
   EraseOne(links_, &link);
+  DropMove(rb);
   // Its shapes go with it when their object goes too; otherwise they belong to the next body up
   // the chain, or stay where they are as static shapes.
   for (Collider* c : shapes) {
@@ -568,6 +573,16 @@ void PhysicsWorld::WriteTransforms() {
     bool again = false;
     for (BodyLink* link : written_) {
       Transform& t = link->object->transform();
+      if (!t.parent()) {
+        // A root, as most bodies are: its world pose is its local one.
+        if (pass > 0) continue;
+        float degrees = link->bodyAngle * kRadToDeg;
+        t.SetLocalPose({link->bodyPosition.x, link->bodyPosition.y}, degrees);
+        link->syncedPosition = {link->bodyPosition.x, link->bodyPosition.y};
+        link->syncedRotation = degrees;
+        again = true;
+        continue;
+      }
       Vec3 cur = t.position();
       if (pass > 0 && cur.x == link->syncedPosition.x && cur.y == link->syncedPosition.y &&
           t.rotation() == link->syncedRotation)
@@ -584,11 +599,25 @@ void PhysicsWorld::WriteTransforms() {
 
 // ---- moves asked for by MovePosition / MoveRotation ----
 
+void PhysicsWorld::QueueMove(RigidBody& rb) {
+  if (rb.moveQueued_) return;
+  rb.moveQueued_ = true;
+  moves_.push_back(&rb);
+}
+
+void PhysicsWorld::DropMove(RigidBody& rb) {
+  if (!rb.moveQueued_) return;
+  rb.moveQueued_ = false;
+  EraseOne(moves_, &rb);
+}
+
 void PhysicsWorld::PrepareMoves(float dt) {
-  for (BodyLink* link : links_) {
-    RigidBody* rb = link->rigidBody;
-    if (!rb || !link->body || (!rb->hasMovePosition_ && !rb->hasMoveRotation_)) continue;
-    b2Body* b = link->body;
+  // Only the few bodies asked to move are visited: a pass over every body would read each
+  // rigid body from memory twice a step for nothing.
+  for (RigidBody* rb : moves_) {
+    rb->moveQueued_ = false;
+    b2Body* b = rb->link_->body;
+    if (!b || (!rb->hasMovePosition_ && !rb->hasMoveRotation_)) continue;
     rb->movingBody_ = true;
     rb->savedVelocity_ = FromB2(b->GetLinearVelocity());
     rb->savedAngularVelocity_ = b->GetAngularVelocity();
@@ -596,17 +625,20 @@ void PhysicsWorld::PrepareMoves(float dt) {
     if (rb->hasMoveRotation_) b->SetAngularVelocity((rb->moveRotation_ * kDegToRad - b->GetAngle()) / dt);
     rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
   }
+  moving_.swap(moves_);
+  moves_.clear();
 }
 
 void PhysicsWorld::FinishMoves() {
-  for (BodyLink* link : links_) {
-    RigidBody* rb = link->rigidBody;
-    if (!rb || !rb->movingBody_) continue;
+  for (RigidBody* rb : moving_) {
+    if (!rb->movingBody_) continue;
     rb->movingBody_ = false;
-    if (!link->body) continue;
-    link->body->SetLinearVelocity(ToB2(rb->savedVelocity_));
-    link->body->SetAngularVelocity(rb->savedAngularVelocity_);
+    b2Body* b = rb->link_->body;
+    if (!b) continue;
+    b->SetLinearVelocity(ToB2(rb->savedVelocity_));
+    b->SetAngularVelocity(rb->savedAngularVelocity_);
   }
+  moving_.clear();
 }
 
 // ---- joints ----

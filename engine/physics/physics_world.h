@@ -84,6 +84,10 @@ class PhysicsWorld : public EngineSystem {
   void RemoveJoint(Joint& j);
   // After a rigid body's own mass settings or shapes change.
   void RefreshMass(RigidBody& rb);
+  // A MovePosition or MoveRotation waits for the next step; a body that leaves the world takes
+  // its waiting move with it (it is queued again if it comes back with the move still asked for).
+  void QueueMove(RigidBody& rb);
+  void DropMove(RigidBody& rb);
   // Serial numbers give colliders their stable order.
   uint64_t NextSerial() { return ++serial_; }
 
@@ -148,6 +152,8 @@ class PhysicsWorld : public EngineSystem {
   std::vector<physics_detail::BodyLink*> links_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
+  std::vector<RigidBody*> moves_;   // asked to move at the next step
+  std::vector<RigidBody*> moving_;  // moved in this step, their velocities put back after it
   std::vector<Event> events_;
   // Looked up on every contact Box2D reports, so hashed rather than kept in order.
   struct PairHash {

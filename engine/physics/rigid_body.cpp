@@ -240,6 +240,7 @@ void RigidBody::MovePosition(Vec2 worldPosition) {
   }
   hasMovePosition_ = true;
   movePosition_ = worldPosition;
+  world_->QueueMove(*this);
 }
 
 void RigidBody::MoveRotation(float degrees) {
@@ -249,6 +250,7 @@ void RigidBody::MoveRotation(float degrees) {
   }
   hasMoveRotation_ = true;
   moveRotation_ = degrees;
+  world_->QueueMove(*this);
 }
 
 Vec2 RigidBody::GetPoint(Vec2 worldPoint) const {

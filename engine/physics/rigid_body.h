@@ -107,6 +107,7 @@ class RigidBody : public Component {
   Vec2 movePosition_;
   float moveRotation_ = 0;
   bool movingBody_ = false;
+  bool moveQueued_ = false;  // in the world's list of moves for the next step
   Vec2 savedVelocity_;
   float savedAngularVelocity_ = 0;
 

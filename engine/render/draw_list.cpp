@@ -83,19 +83,29 @@ void SortDrawItems(std::vector<DrawItem>& items) {
 
 void WorldDrawList::Build(const Rect& view, const ProjectSettings& project) {
   items_.clear();
+  quads_.clear();
   unlisted_.clear();
   auto& shown = Registry();
   items_.reserve(shown.size());
+  quads_.reserve(shown.size());
+  DrawQuad quad;
   for (WorldDrawable* d : shown) {
     const Component& c = *d->component_;
     Rect bounds;
-    if (!c.isActiveAndEnabled() || !d->DrawBounds(bounds) || !bounds.Overlaps(view)) {
+    using Collected = WorldDrawable::Collected;
+    Collected got = c.isActiveAndEnabled() ? d->Collect(bounds, quad) : Collected::Nothing;
+    if (got == Collected::Nothing || !bounds.Overlaps(view)) {
       unlisted_.push_back(d);
       continue;
     }
+    uint32_t at = kNoQuad;
+    if (got == Collected::Quad) {
+      at = static_cast<uint32_t>(quads_.size());
+      quads_.push_back(quad);
+    }
     uint64_t rank = static_cast<uint32_t>(d->SortingRank(project));
     uint64_t order = static_cast<uint32_t>(d->drawSortingOrder()) ^ 0x80000000u;
-    items_.push_back({(rank << 32) | order, d->creation_, d->serial_, d, bounds});
+    items_.push_back({(rank << 32) | order, d->creation_, d->serial_, d, bounds, at});
   }
   SortDrawItems(items_);
   // The shown list takes this frame's drawing order (those not drawn after, as they were), for
@@ -203,6 +213,12 @@ void WorldDrawList::Cover(const Rect& view) {
 void WorldDrawList::Draw(WorldDrawContext& ctx) {
   for (const DrawItem& it : items_) {
     ctx.clip = it.clip;
+    if (it.quad != kNoQuad) {
+      DrawQuadInto(quads_[it.quad], ctx);
+      continue;
+    }
+    // Drawables that draw themselves (a background in pieces among them) may leave out what
+    // the opaque ones in front hide.
     ctx.covers = allCovers_.data();
     ctx.coverCount = it.coversInFront;
     it.drawable->Draw(ctx);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/render/draw_quad.h"
 #include "engine/render/geometry_batch.h"
 #include "engine/render/rect.h"
 
@@ -49,6 +50,10 @@ class WorldDrawable {
   // The world rectangle it would cover now; false when it has nothing to draw.
   virtual bool DrawBounds(Rect& out) = 0;
   virtual void Draw(WorldDrawContext& ctx) = 0;
+  // What the list asks each frame: the bounds (as DrawBounds gives them), and for a drawable
+  // that is one textured quad, the quad itself, which the list then draws without calling Draw.
+  enum class Collected : uint8_t { Nothing, Drawn, Quad };
+  virtual Collected Collect(Rect& bounds, DrawQuad&) { return DrawBounds(bounds) ? Collected::Drawn : Collected::Nothing; }
   // The world rectangle it covers with opaque pixels now, when it has one (asked only of
   // drawables that said they may have one).
   virtual bool OpaqueBounds(Rect&) { return false; }
@@ -84,12 +89,15 @@ class WorldDrawable {
   bool mayCover_ = false;
 };
 
+inline constexpr uint32_t kNoQuad = ~uint32_t{0};
+
 struct DrawItem {
   uint64_t key;       // sorting layer rank, then order
   uint64_t creation;  // the object's creation order
   uint64_t serial;    // the drawable's own creation, for drawables of one object
   WorldDrawable* drawable;
   Rect clip;  // the part in the view, less what is covered
+  uint32_t quad;  // its place in the list's quads, or kNoQuad: drawn by its Draw
   uint32_t coversInFront = 0;  // how many of the list's covers lie in front of it
   bool operator<(const DrawItem& o) const {
     if (key != o.key) return key < o.key;
@@ -110,6 +118,7 @@ class WorldDrawList {
  private:
   void Cover(const Rect& view);
   std::vector<DrawItem> items_;
+  std::vector<DrawQuad> quads_;  // the quads of this frame's items, in the order collected
   std::vector<Rect> covers_;
   std::vector<Rect> allCovers_;  // every opaque rectangle seen, from the front back
   bool coversView_ = false;

@@ -67,13 +67,14 @@ void GeometryBatch::Polygon(Texture* texture, const Vertex2* v, int n) {
     }
   }
   Switch(texture, false);
-  int base = static_cast<int>(vertices_.size());
-  for (int i = 0; i < n; ++i)
-    vertices_.push_back({{v[i].pos.x, v[i].pos.y}, ToSdlColor(v[i].color), {v[i].uv.x, v[i].uv.y}});
+  const int base = static_cast<int>(vertexCount_);
+  SDL_Vertex* out = AddVertices(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out[i] = {{v[i].pos.x, v[i].pos.y}, ToSdlColor(v[i].color), {v[i].uv.x, v[i].uv.y}};
+  int* k = AddIndices(static_cast<size_t>(3 * (n - 2)));
   for (int i = 1; i + 1 < n; ++i) {
-    indices_.push_back(base);
-    indices_.push_back(base + i);
-    indices_.push_back(base + i + 1);
+    *k++ = base;
+    *k++ = base + i;
+    *k++ = base + i + 1;
   }
   totalTriangles_ += static_cast<size_t>(n - 2);
 }
@@ -105,7 +106,10 @@ Vec2 Bilerp(const Vec2 c[4], float s, float t) {
 }  // namespace
 
 void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque) {
-  opaque = opaque && texture && color.a >= 1.0f - 0.5f / 255.0f;
+  QuadRgba(texture, pos, uv, ToSdlColor(color), opaque && texture && color.a >= 1.0f - 0.5f / 255.0f);
+}
+
+void GeometryBatch::QuadRgba(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color, bool opaque) {
   if (meter_) Measure(pos, 4, opaque);
   if (texture && renderer_) {
     if (software_ < 0) software_ = IsSoftwareRenderer(renderer_) ? 1 : 0;
@@ -126,32 +130,43 @@ void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], 
   QuadWhole(texture, pos, uv, color, opaque);
 }
 
-void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque) {
+void GeometryBatch::QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color c, bool opaque) {
   Switch(texture, opaque);
-  const int base = static_cast<int>(vertices_.size());
-  const SDL_Color c = ToSdlColor(color);
-  const SDL_Vertex quad[4] = {{{pos[0].x, pos[0].y}, c, {uv[0].x, uv[0].y}},
-                              {{pos[1].x, pos[1].y}, c, {uv[1].x, uv[1].y}},
-                              {{pos[2].x, pos[2].y}, c, {uv[2].x, uv[2].y}},
-                              {{pos[3].x, pos[3].y}, c, {uv[3].x, uv[3].y}}};
-  vertices_.insert(vertices_.end(), quad, quad + 4);
-  const int corners[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-  indices_.insert(indices_.end(), corners, corners + 6);
+  const int b = static_cast<int>(vertexCount_);
+  SDL_Vertex* v = AddVertices(4);
+  for (int i = 0; i < 4; ++i) v[i] = {{pos[i].x, pos[i].y}, c, {uv[i].x, uv[i].y}};
+  int* k = AddIndices(6);
+  k[0] = b, k[1] = b + 1, k[2] = b + 2, k[3] = b, k[4] = b + 2, k[5] = b + 3;
   totalTriangles_ += 2;
 }
 
+// The buffers only grow (to twice what is needed): a quad, the commonest call, is then written
+// in place without checking for room element by element.
+SDL_Vertex* GeometryBatch::AddVertices(size_t n) {
+  if (vertexCount_ + n > vertices_.size()) vertices_.resize(std::max<size_t>(256, 2 * (vertexCount_ + n)));
+  SDL_Vertex* v = vertices_.data() + vertexCount_;
+  vertexCount_ += n;
+  return v;
+}
+
+int* GeometryBatch::AddIndices(size_t n) {
+  if (indexCount_ + n > indices_.size()) indices_.resize(std::max<size_t>(384, 2 * (indexCount_ + n)));
+  int* k = indices_.data() + indexCount_;
+  indexCount_ += n;
+  return k;
+}
+
 void GeometryBatch::Flush() {
-  if (!vertices_.empty() && renderer_) {
+  if (vertexCount_ > 0 && renderer_) {
     SDL_Texture* tex = current_ ? current_->ForRenderer(renderer_) : nullptr;
     // The blend goes with each draw as it is queued.
     if (tex) SDL_SetTextureBlendMode(tex, currentOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // A texture that failed to upload draws nothing rather than a flat block.
     if (tex || !current_)
-      SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                         static_cast<int>(indices_.size()));
+      SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertexCount_), indices_.data(),
+                         static_cast<int>(indexCount_));
   }
-  vertices_.clear();
-  indices_.clear();
+  vertexCount_ = indexCount_ = 0;
   any_ = false;
 }
 

@@ -41,6 +41,9 @@ class GeometryBatch {
   // Corners in order around the quad.
   // `opaque`: every pixel the quad samples is opaque, and it is drawn without blending.
   void Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque = false);
+  // The same with the colour already in bytes and `opaque` already settled (the quad is drawn
+  // unblended as it says): for callers that draw several quads in one colour.
+  void QuadRgba(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color, bool opaque);
   void Flush();
   // Counts the pixels of everything added from now on (null: stops counting).
   void SetFillMeter(FillMeter* meter) { meter_ = meter; }
@@ -56,7 +59,7 @@ class GeometryBatch {
 
  private:
   void Switch(Texture* texture, bool opaque);
-  void QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque);
+  void QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color, bool opaque);
   void Measure(const Vec2* p, int n, bool opaque);
   SDL_Renderer* renderer_;
   int software_ = -1;  // whether renderer_ is SDL's software one (-1: not asked yet)
@@ -64,8 +67,11 @@ class GeometryBatch {
   bool currentOpaque_ = false;
   bool any_ = false;
   FillMeter* meter_ = nullptr;
-  std::vector<SDL_Vertex> vertices_;
+  SDL_Vertex* AddVertices(size_t n);
+  int* AddIndices(size_t n);
+  std::vector<SDL_Vertex> vertices_;  // room; the first vertexCount_ are this run's
   std::vector<int> indices_;
+  size_t vertexCount_ = 0, indexCount_ = 0;
   size_t totalTriangles_ = 0;
 };
 

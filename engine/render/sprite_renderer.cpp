@@ -86,6 +86,7 @@ const SpriteRenderer::Quad& SpriteRenderer::PlacedQuad() const {
   if (q.worldVersion != 0 && q.worldVersion == t.worldVersion()) return q;
   quad_.toWorld = t.localToWorld();
   for (int i = 0; i < 4; ++i) quad_.world[i] = quad_.toWorld.Apply(quad_.local[i]);
+  quad_.upright = std::fabs(quad_.toWorld.b) < 1e-6f && std::fabs(quad_.toWorld.c) < 1e-6f;
   quad_.worldVersion = t.worldVersion();  // read after localToWorld(), which cleans but never bumps it
   return quad_;
 }
@@ -107,12 +108,6 @@ Rect SpriteRenderer::bounds() const {
 
 namespace {
 
-// Part of a sprite in picture fractions: s across from its left, t up from its bottom.
-struct Part {
-  float s0, t0, s1, t1;
-  bool empty() const { return s1 <= s0 || t1 <= t0; }
-};
-
 // An alpha that rounds to nothing draws nothing.
 constexpr float kUnseenAlpha = 0.5f / 255.0f;
 
@@ -123,53 +118,6 @@ Vec2 Bilerp(const Vec2 c[4], float s, float t) {
 
 // Neither turned nor sheared: picture x runs along world x and picture y along world y.
 bool Upright(const Affine2& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
-
-// Narrows `part` to what lies inside `clip`, for a sprite whose corners `world` are upright.
-void ClipUpright(const Vec2 world[4], const Rect& clip, Part& part) {
-  auto narrow = [](float from, float span, float lo, float hi, float& p0, float& p1) {
-    if (std::fabs(span) < 1e-9f) return;
-    float a = (lo - from) / span, b = (hi - from) / span;
-    if (a > b) std::swap(a, b);
-    p0 = std::max(p0, a);
-    p1 = std::min(p1, b);
-  };
-  narrow(world[0].x, world[1].x - world[0].x, clip.x, clip.xMax(), part.s0, part.s1);
-  narrow(world[0].y, world[3].y - world[0].y, clip.y, clip.yMax(), part.t0, part.t1);
-}
-
-// Takes `hidden` out of every part, leaving up to four parts round each one it overlaps. A part
-// cut into too many small ones is left whole: what little it saves would cost more in quads.
-void CutAwayPart(std::vector<Part>& parts, const Part& hidden) {
-  constexpr size_t kMostParts = 48;
-  if (hidden.empty()) return;
-  const size_t n = parts.size();
-  for (size_t i = 0; i < n && parts.size() + 3 <= kMostParts; ++i) {
-    const Part p = parts[i];
-    const Part over{std::max(p.s0, hidden.s0), std::max(p.t0, hidden.t0), std::min(p.s1, hidden.s1),
-                    std::min(p.t1, hidden.t1)};
-    if (over.empty()) continue;
-    // Below and above across the part's width, then left and right beside what is hidden.
-    parts[i] = {p.s0, p.t0, p.s1, over.t0};
-    parts.push_back({p.s0, over.t1, p.s1, p.t1});
-    parts.push_back({p.s0, over.t0, over.s0, over.t1});
-    parts.push_back({over.s1, over.t0, p.s1, over.t1});
-  }
-  std::erase_if(parts, [](const Part& p) { return p.empty(); });
-}
-
-void EmitPart(GeometryBatch& batch, Texture* texture, const Vec2 screen[4], const Vec2 uv[4], const Part& p,
-              const Color& color, bool opaque) {
-  if (p.empty()) return;
-  if (p.s0 == 0 && p.t0 == 0 && p.s1 == 1 && p.t1 == 1) {
-    // The whole sprite, as most are: its own corners, exactly.
-    batch.Quad(texture, screen, uv, color, opaque);
-    return;
-  }
-  const Vec2 pos[4] = {Bilerp(screen, p.s0, p.t0), Bilerp(screen, p.s1, p.t0), Bilerp(screen, p.s1, p.t1),
-                       Bilerp(screen, p.s0, p.t1)};
-  const Vec2 tex[4] = {Bilerp(uv, p.s0, p.t0), Bilerp(uv, p.s1, p.t0), Bilerp(uv, p.s1, p.t1), Bilerp(uv, p.s0, p.t1)};
-  batch.Quad(texture, pos, tex, color, opaque);
-}
 
 }  // namespace
 
@@ -202,52 +150,40 @@ bool SpriteRenderer::DrawBounds(Rect& out) {
   return true;
 }
 
-void SpriteRenderer::Draw(WorldDrawContext& ctx) {
-  if (!sprite || color.a < kUnseenAlpha) return;
+bool SpriteRenderer::FillDrawQuad(DrawQuad& out) const {
+  if (!sprite || color.a < kUnseenAlpha) return false;
   const Quad& q = PlacedQuad();
-  if (!q.texture) return;
-  Vec2 screen[4];
-  Part whole{0, 0, 1, 1};
-  // An upright sprite draws only the part still seen; a turned one draws whole (rare and small).
-  if (Upright(q.toWorld)) ClipUpright(q.world, ctx.clip, whole);
-  if (whole.empty()) return;
-  for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(q.world[i]);
-  if (!q.pieces.empty()) {
-    // A big picture in pieces: each piece less what the opaque drawables in front hide.
-    const bool unfaded = Unfaded();
-    const bool upright = Upright(q.toWorld);
-    static thread_local std::vector<Part> parts;
-    // What is hidden shrinks by a tenth of a pixel or so, so that rounding never leaves a seam
-    // between the edge of a cover and the edge of what is left beside it.
-    const float inset = ctx.view.h * 1e-4f;
-    for (const Piece& piece : q.pieces) {
-      parts.clear();
-      parts.push_back({std::max(whole.s0, piece.s0), std::max(whole.t0, piece.t0), std::min(whole.s1, piece.s1),
-                       std::min(whole.t1, piece.t1)});
-      if (parts.back().empty()) continue;
-      for (size_t c = 0; upright && c < ctx.coverCount; ++c) {
-        const Rect& r = ctx.covers[c];
-        if (r.w <= 2 * inset || r.h <= 2 * inset) continue;
-        Part hidden{0, 0, 1, 1};
-        ClipUpright(q.world, {r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset}, hidden);
-        CutAwayPart(parts, hidden);
-      }
-      for (const Part& p : parts) EmitPart(ctx.batch, q.texture, screen, q.uv, p, color, piece.opaque && unfaded);
-    }
-    return;
+  if (!q.texture) return false;
+  out.texture = q.texture;
+  for (int i = 0; i < 4; ++i) {
+    out.world[i] = q.world[i];
+    out.uv[i] = q.uv[i];
   }
-  Part opaque{std::max(whole.s0, q.s0), std::max(whole.t0, q.t0), std::min(whole.s1, q.s1), std::min(whole.t1, q.t1)};
-  if (opaque.empty() || !Unfaded()) {
-    EmitPart(ctx.batch, q.texture, screen, q.uv, whole, color, false);
-    return;
+  if (!(q.rgbaOf == color)) {
+    quad_.rgbaOf = color;
+    quad_.rgba = ToSdlColor(color);
   }
-  // The opaque part unblended, and the bands around it blended: below and above across the
-  // whole width, left and right beside it.
-  EmitPart(ctx.batch, q.texture, screen, q.uv, opaque, color, true);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, whole.t0, whole.s1, opaque.t0}, color, false);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, opaque.t1, whole.s1, whole.t1}, color, false);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {whole.s0, opaque.t0, opaque.s0, opaque.t1}, color, false);
-  EmitPart(ctx.batch, q.texture, screen, q.uv, {opaque.s1, opaque.t0, whole.s1, opaque.t1}, color, false);
+  out.rgba = q.rgba;
+  out.upright = q.upright;
+  out.unfaded = Unfaded();
+  out.s0 = q.s0, out.t0 = q.t0, out.s1 = q.s1, out.t1 = q.t1;
+  return true;
+}
+
+WorldDrawable::Collected SpriteRenderer::Collect(Rect& bounds, DrawQuad& quad) {
+  if (!FillDrawQuad(quad)) return Collected::Nothing;
+  bounds = Rect::Bounding(quad.world, 4);
+  // A picture in pieces draws itself, so that it can leave out what the opaque drawables in
+  // front of it hide.
+  return PlacedQuad().pieces.empty() ? Collected::Quad : Collected::Drawn;
+}
+
+void SpriteRenderer::Draw(WorldDrawContext& ctx) {
+  DrawQuad quad;
+  if (!FillDrawQuad(quad)) return;
+  const std::vector<Piece>& pieces = PlacedQuad().pieces;
+  if (pieces.empty()) DrawQuadInto(quad, ctx);
+  else DrawPiecesInto(quad, pieces.data(), pieces.size(), ctx);
 }
 
 }  // namespace eng

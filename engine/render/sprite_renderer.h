@@ -30,6 +30,7 @@ class SpriteRenderer : public Component, public WorldDrawable {
   const std::string& drawSortingLayer() const override { return sortingLayer; }
   int drawSortingOrder() const override { return order; }
   bool DrawBounds(Rect& out) override;
+  Collected Collect(Rect& bounds, DrawQuad& quad) override;
   void Draw(WorldDrawContext& ctx) override;
   bool OpaqueBounds(Rect& out) override;
   void MoreOpaqueBounds(std::vector<Rect>& out) override;
@@ -40,10 +41,7 @@ class SpriteRenderer : public Component, public WorldDrawable {
   // reference tells a sprite that has gone from a new one that happens to take its place in
   // memory, and does not keep a replaced sprite loaded.
   // A piece of the sprite in picture fractions, as the opaque part below.
-  struct Piece {
-    float s0, t0, s1, t1;
-    bool opaque;
-  };
+  using Piece = QuadPiece;
   struct Quad {
     std::weak_ptr<const Sprite> sprite;
     const Sprite* raw = nullptr;
@@ -60,11 +58,17 @@ class SpriteRenderer : public Component, public WorldDrawable {
     uint32_t worldVersion = 0;
     Affine2 toWorld;
     Vec2 world[4];
+    bool upright = true;  // toWorld neither turns nor shears
+    // The colour in bytes and the colour it was made from: colours seldom change.
+    Color rgbaOf{-1, -1, -1, -1};
+    SDL_Color rgba{};
   };
   const Quad& CurrentQuad() const;
   // CurrentQuad() with its world corners up to date.
   const Quad& PlacedQuad() const;
   bool Unfaded() const;
+  // The quad as it draws now; false when there is nothing to draw.
+  bool FillDrawQuad(DrawQuad& out) const;
   mutable Quad quad_;
 };
 

@@ -43,6 +43,14 @@ void Transform::SetLocalPlacement(Vec3 position, float degrees, Vec3 scale) {
   MarkDirty();
 }
 
+void Transform::SetLocalPose(Vec2 position, float degrees) {
+  localPosition_.x = position.x;
+  localPosition_.y = position.y;
+  localRotation_ = degrees;
+  ++changeCount_;
+  MarkDirty();
+}
+
 const Affine2& Transform::localToWorld() const {
   if (dirty_) {
     Affine2 local = Affine2::TRS(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});

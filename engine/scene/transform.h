@@ -26,6 +26,8 @@ class Transform {
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s);
   void SetLocalPlacement(Vec3 position, float degrees, Vec3 scale);
+  // Local x, y and rotation at once (z and scale stay): one change, as a body moving it makes.
+  void SetLocalPose(Vec2 position, float degrees);
 
   Vec3 position() const;
   void SetPosition(Vec3 world);

@@ -270,6 +270,24 @@ TEST_F(PhysicsTest, AKinematicMovePositionSweepsAndPushes) {
   EXPECT_GT(Pos(ball).x, 3.9f);                 // pushed ahead, never passed through
 }
 
+TEST_F(PhysicsTest, MovesAskedForGoAtTheNextStepAndOneGoneBeforeItIsForgotten) {
+  SceneObject* keep = DynamicBox("keep", {0, 0}, {1, 1});
+  SceneObject* gone = DynamicBox("gone", {5, 0}, {1, 1});
+  for (SceneObject* o : {keep, gone}) Body(o)->SetIsKinematic(true);
+  Frames(1);
+  Body(keep)->MovePosition({0.5f, 0});
+  Body(keep)->MovePosition({1, 0});  // the last one asked for wins
+  Body(keep)->MoveRotation(30);
+  Body(gone)->MovePosition({6, 0});
+  DestroyImmediate(gone);  // its memory goes before the step that would have moved it
+  Frames(1);
+  EXPECT_NEAR(Pos(keep).x, 1.0f, 1e-3f);
+  EXPECT_NEAR(keep->transform().rotation(), 30.0f, 1e-2f);
+  EXPECT_EQ(Body(keep)->velocity(), Vec2());
+  Frames(1);  // nothing asked for: it stays
+  EXPECT_NEAR(Pos(keep).x, 1.0f, 1e-3f);
+}
+
 // A system that makes a body from inside its own frame call, before the engine has physics.
 class Spawner : public EngineSystem {
  public:

@@ -18,6 +18,30 @@ namespace {
 using eng::Handle;
 using eng::SpriteRenderer;
 
+// A drawable that is not a quad: it draws itself, and notes how much was drawn before it.
+class SelfDrawn : public eng::Component, public eng::WorldDrawable {
+ public:
+  int order = 0;
+  int calls = 0;
+  size_t trianglesBefore = 0;
+  void OnEnable() override { ShowInWorld(); }
+  void OnDisable() override { HideFromWorld(); }
+  const eng::Component& drawableComponent() const override { return *this; }
+  const std::string& drawSortingLayer() const override { return layer_; }
+  int drawSortingOrder() const override { return order; }
+  bool DrawBounds(eng::Rect& out) override {
+    out = {-1, 30, 2, 2};
+    return true;
+  }
+  void Draw(eng::WorldDrawContext& ctx) override {
+    ++calls;
+    trianglesBefore = ctx.batch.triangles();
+  }
+
+ private:
+  std::string layer_ = "Default";
+};
+
 class DrawList : public testing_support::RenderTest {
  protected:
   static constexpr eng::Rect kView{-50, -50, 100, 100};
@@ -110,6 +134,29 @@ TEST_F(DrawList, EachBuildIsInDrawingOrderWhateverChangedSinceTheLast) {
     Frames(1);
     EXPECT_EQ(Built(), Expected());
   }
+}
+
+TEST_F(DrawList, DrawablesThatDrawThemselvesTakeTheirTurnAmongTheSpriteQuads) {
+  // Apart, so that none covers another.
+  for (int order : {-2, 3, -1, 1, 2}) Add("Default", order, {static_cast<float>(order) * 8, 0});
+  auto* self = eng::SceneObject::Create("self")->AddComponent<SelfDrawn>();
+  ASSERT_EQ(Built().size(), 6u);
+  eng::GeometryBatch first;
+  eng::WorldDrawContext ctx{first, eng::Affine2::Identity(), kView};
+  list_.Draw(ctx);
+  EXPECT_EQ(self->calls, 1);
+  EXPECT_EQ(self->trianglesBefore, 4u);  // the two sprites ordered before it, a quad each
+  EXPECT_EQ(first.triangles(), 10u);     // and the three after it
+  // The quads are taken afresh at each build: one sprite switched off, one faded out.
+  made_[0]->SetEnabled(false);
+  made_[1]->color.a = 0;
+  Built();
+  eng::GeometryBatch second;
+  eng::WorldDrawContext next{second, eng::Affine2::Identity(), kView};
+  list_.Draw(next);
+  EXPECT_EQ(self->calls, 2);
+  EXPECT_EQ(self->trianglesBefore, 2u);
+  EXPECT_EQ(second.triangles(), 6u);
 }
 
 TEST_F(DrawList, ASpriteSwappedFlippedOrFreedIsMeasuredAfresh) {
