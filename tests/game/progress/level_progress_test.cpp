@@ -131,7 +131,9 @@ TEST_F(Progress, EliminatorLevelsScoreCollectedBombsWithTheTuningCoefficient) {
   EXPECT_EQ(prefs().GetInt("COLLECTED_ELIMINATOR_BOMBS_KEY"), 20);
   EXPECT_EQ(prefs().GetInt("levelEliminTime_4"), 30);
 
+  // The factor is read once a play: the next level reads the new one.
   Constants::ELIMINATOR_BOMBS_KOEFF = 2;
+  level = MakeRunningLevel();
   PlayEliminatorLevel(6, 20);
   EXPECT_EQ(level->bombs1Sculls, 10) << "the thresholds are multiplied in place";
   EXPECT_EQ(prefs().GetInt("e6"), 3) << "20 of doubled thresholds is two skulls";
