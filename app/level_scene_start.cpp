@@ -1,6 +1,7 @@
 // A run started on a level scene ("--scene 1-3") plays that level as if it had been chosen in the
 // level selector: the stored room and level are the started ones, so winning it scores it and
-// opens the level after it (and not whichever level the store last held).
+// opens the level after it (and not whichever level the store last held). An eliminator level
+// ("--scene E7") is stored as the chosen eliminator level, so its result is kept as "e7".
 #include <charconv>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "engine/base/log.h"
 #include "game/core/constants.h"
 #include "game/core/game_manager.h"
+#include "game/core/utils.h"
 
 namespace {
 
@@ -27,8 +29,19 @@ bool ParseLevelScene(const std::string& name, int& room, int& level) {
 // stored progress) when a run begins on another scene than the first.
 TC_APP_HOOK(Game, "level-scene") {
   int room = 0, level = 0;
-  if (!ParseLevelScene(ctx.options.scene, room, level)) return;
   eng::Engine& engine = ctx.engine;
+  if (int eliminator = game::Utils::EliminatorLevelOfScene(ctx.options.scene)) {
+    auto observer = std::make_shared<int>(0);
+    *observer = engine.AddFrameObserver([&engine, observer, eliminator] {
+      if (!game::GameManager::inited) return;
+      engine.RemoveFrameObserver(*observer);
+      engine.prefs().SetInt(game::Constants::CURRENT_LEVEL_ELIMINATOR_KEY, eliminator);
+      engine.prefs().Save();
+      eng::Log::Info("started on eliminator level ", eliminator);
+    });
+    return;
+  }
+  if (!ParseLevelScene(ctx.options.scene, room, level)) return;
   auto observer = std::make_shared<int>(0);
   *observer = engine.AddFrameObserver([&engine, observer, room, level] {
     if (!game::GameManager::inited) return;

@@ -1,6 +1,7 @@
 #include "game/core/level_controller_base.h"
 
 #include "engine/scene/reflection.h"
+#include "game/core/constants.h"
 
 namespace game {
 
@@ -11,6 +12,11 @@ TC_REGISTER_COMPONENT(LevelControllerBase) {
       .Field("bombs3Sculls", &LevelControllerBase::bombs3Sculls)
       .Field("bombsMedal", &LevelControllerBase::bombsMedal)
       .Method("ActionAfterLevelOpens", &LevelControllerBase::ActionAfterLevelOpens);
+}
+
+int LevelControllerBase::EliminatorBombsKoeff() {
+  if (_bombsKoeff == 0) _bombsKoeff = Constants::ELIMINATOR_BOMBS_KOEFF;
+  return _bombsKoeff;
 }
 
 }  // namespace game

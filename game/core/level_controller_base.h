@@ -33,6 +33,10 @@ class LevelControllerBase : public eng::Component {
   // On return to the application, thank the player for rating.
   bool returnInGameToShowThanksForRating = false;
 
+  // The remote bomb factor of this play: read once, at the first ask (the bonuses' start), so
+  // that a value arriving mid-level changes neither the bonuses nor the thresholds they add up to.
+  int EliminatorBombsKoeff();
+
   int GetSecondsPassedFromTheBegginningOfTheLevel() const { return _secondsPassedFromTheBegginningTheLevel; }
 
   // The application went to the background: open the pause menu if the level allows it now.
@@ -44,6 +48,9 @@ class LevelControllerBase : public eng::Component {
 
   // Empties `levelController` (tests only).
   static void ResetForTests() { levelController.Reset(); }
+
+ private:
+  int _bombsKoeff = 0;  // 0 until read
 };
 
 }  // namespace game

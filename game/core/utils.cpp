@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <random>
 
 #include "engine/render/screen.h"
@@ -63,5 +64,13 @@ std::string Utils::EliminatorLevelKey(int level) {
 std::string Utils::LevelSceneName(int room, int level) { return std::to_string(room) + "-" + std::to_string(level); }
 
 std::string Utils::EliminatorSceneName(int level) { return "E" + std::to_string(level); }
+
+int Utils::EliminatorLevelOfScene(std::string_view scene) {
+  if (scene.size() < 2 || scene[0] != 'E') return 0;
+  int level = 0;
+  auto [end, ec] = std::from_chars(scene.data() + 1, scene.data() + scene.size(), level);
+  if (ec != std::errc() || end != scene.data() + scene.size() || scene[1] == '0') return 0;
+  return level >= 1 && level <= Constants::ELIMINATOR_LEVELS ? level : 0;
+}
 
 }  // namespace game

@@ -41,6 +41,8 @@ struct Utils {
   static std::string EliminatorLevelKey(int level);
   static std::string LevelSceneName(int room, int level);
   static std::string EliminatorSceneName(int level);
+  // The number of an eliminator level's scene ("E7" -> 7); 0 for any other name.
+  static int EliminatorLevelOfScene(std::string_view scene);
 };
 
 }  // namespace game

@@ -137,6 +137,8 @@ void PostOwn(std::string_view name, eng::SceneObject* self) { NotificationCenter
 
 void LevelController::Awake() {
   levelController = this;
+  // The bomb factor of this play, before any bonus reads it.
+  if (eliminatorLevel) EliminatorBombsKoeff();
   isSunriseStarted = false;
 
   InitGame::ValidateBlood();

@@ -1,5 +1,6 @@
 #include "game/level/shot_counter_controller.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/scene/reflection.h"
@@ -8,6 +9,7 @@
 #include "game/core/init_game.h"
 #include "game/core/utils.h"
 #include "game/level/level_controller.h"
+#include "game/progress/scoring.h"
 
 namespace game {
 
@@ -45,16 +47,42 @@ ShotCounterController::Reach ShotCounterController::BestInReach(int shots, int b
   return {LevelState::PASSED_1, 0};
 }
 
+ShotCounterController::Reach ShotCounterController::EliminatorReach(int collected, int b1, int b2, int b3, int bm) {
+  LevelState state = ScoreEliminatorLevel(collected, b1, b2, b3, bm);
+  int next = state == LevelState::PASSED_1   ? b1 + b2
+             : state == LevelState::PASSED_2 ? b1 + b2 + b3
+             : state == LevelState::PASSED_3 ? b1 + b2 + b3 + bm
+                                             : collected;
+  return {state, std::max(0, next - collected)};
+}
+
 void ShotCounterController::LateUpdate() {
   LevelController* level = LevelController::levelController.Get();
-  bool hidden = !level || level->eliminatorLevel;
+  bool hidden = !level;
   if (hidden != _hidden) {
     _hidden = hidden;
     if (eng::SceneObject* p = panel.Get()) p->SetActive(!hidden);
   }
   if (hidden) return;
+  if (level->eliminatorLevel) {
+    // At the win the thresholds are multiplied in place: the count stays as it was shown.
+    if (level->IsLevelPassed()) return;
+    int collected = level->GetCollectedBombs();
+    if (collected != _shownShots) _ShowCollected(collected);
+    return;
+  }
   int shots = level->GetShotedBombs();
   if (shots != _shownShots) _Show(shots);
+}
+
+void ShotCounterController::_ShowCollected(int collected) {
+  _shownShots = collected;
+  LevelController* level = LevelController::levelController.Get();
+  if (!level) return;
+  if (eng::Text* text = countText.Get()) Fill(*text, "_loc_hudBombs", collected);
+  int k = level->EliminatorBombsKoeff();
+  _ShowMark(EliminatorReach(collected, level->bombs1Sculls * k, level->bombs2Sculls * k, level->bombs3Sculls * k,
+                            level->bombsMedal * k));
 }
 
 void ShotCounterController::_Show(int shots) {
@@ -62,7 +90,10 @@ void ShotCounterController::_Show(int shots) {
   LevelController* level = LevelController::levelController.Get();
   if (!level) return;
   if (eng::Text* text = countText.Get()) Fill(*text, "_loc_hudBombs", shots);
-  Reach reach = BestInReach(shots, level->bombs2Sculls, level->bombs3Sculls, level->bombsMedal);
+  _ShowMark(BestInReach(shots, level->bombs2Sculls, level->bombs3Sculls, level->bombsMedal));
+}
+
+void ShotCounterController::_ShowMark(Reach reach) {
   bool medalShown = reach.state == LevelState::PASSED_4;
   int skullCount = medalShown ? 0 : static_cast<int>(reach.state) - static_cast<int>(LevelState::PASSED_1) + 1;
   for (size_t i = 0; i < skulls.size(); ++i)

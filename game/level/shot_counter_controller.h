@@ -1,8 +1,9 @@
 #pragma once
 // The HUD's bomb count: the bombs fired in this level, and for the best result still within
 // reach, its mark (the medal, or three, two or one skulls) with how many more bombs keep it
-// ("Bombs: 1   ☠☠☠ 2 left"). Eliminator levels count collected bombs instead, so there it is
-// hidden. It changes its texts only when the count changes.
+// ("Bombs: 1   ☠☠☠ 2 left"). Eliminator levels count the bombs collected instead: the mark they
+// earn so far and how many more bombs reach the next one ("Bombs: 3   ☠☠ 2 left"). It changes its
+// texts only when the count changes.
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -32,6 +33,9 @@ class ShotCounterController : public eng::Component {
     int bombsLeft;
   };
   static Reach BestInReach(int shots, int bombs2Sculls, int bombs3Sculls, int bombsMedal);
+  // Eliminator levels: the mark `collected` bombs earn against the (multiplied) thresholds, and
+  // the bombs still to collect for the next mark (0 at the medal, or past it).
+  static Reach EliminatorReach(int collected, int b1, int b2, int b3, int bm);
 
   void LateUpdate() override;
 
@@ -39,6 +43,8 @@ class ShotCounterController : public eng::Component {
 
  private:
   void _Show(int shots);
+  void _ShowCollected(int collected);
+  void _ShowMark(Reach reach);
   int _shownShots = -1;
   bool _hidden = false;
 };

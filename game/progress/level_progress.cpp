@@ -41,7 +41,7 @@ void GameManager::LevelPassed() {
 
   if (level->eliminatorLevel) {
     int e = prefs.GetInt(Constants::CURRENT_LEVEL_ELIMINATOR_KEY);
-    int k = Constants::ELIMINATOR_BOMBS_KOEFF;
+    int k = level->EliminatorBombsKoeff();
     level->bombs1Sculls = Multiplied(level->bombs1Sculls, k);
     level->bombs2Sculls = Multiplied(level->bombs2Sculls, k);
     level->bombs3Sculls = Multiplied(level->bombs3Sculls, k);

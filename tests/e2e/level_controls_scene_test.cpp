@@ -185,13 +185,20 @@ TEST_F(LevelControls, TheHudCountsBombsAndWhatTheNextSkullAllows) {
   EXPECT_FALSE(Visible("Medal"));
   EXPECT_TRUE(Visible("Skull3"));
 
-  // In an eliminator level the count means bombs collected: the plank is not shown.
+  // In an eliminator level the count is of the bombs collected, and the next mark asks for more.
   SceneOptions e;
-  e.levelFields = {{"eliminatorLevel", true}};
+  e.levelFields = {{"eliminatorLevel", true}, {"bombs1Sculls", 2}, {"bombs2Sculls", 0}, {"bombs3Sculls", 1}, {"bombsMedal", 1}};
   Load(e);
   Frames(2);
   ASSERT_NE(Any("ShotCounter"), nullptr);
-  EXPECT_FALSE(Visible("ShotCounter"));
+  EXPECT_TRUE(Visible("ShotCounter"));
+  EXPECT_EQ(Shown("ShotCount"), "Bombs: 0");
+  EXPECT_EQ(Shown("ShotsLeft"), "2 left") << "two bombs for two skulls";
+  level()->CollectEliminatorBomb(3);
+  Frames(1);
+  EXPECT_EQ(Shown("ShotCount"), "Bombs: 3");
+  EXPECT_TRUE(Visible("Skull3"));
+  EXPECT_EQ(Shown("ShotsLeft"), "1 left") << "one more for the medal";
 }
 
 TEST(ShotCounter, TheBestResultInReachAndTheBombsThatKeepIt) {
@@ -209,6 +216,24 @@ TEST(ShotCounter, TheBestResultInReachAndTheBombsThatKeepIt) {
     auto r = game::ShotCounterController::BestInReach(c.shots, 5, 3, 1);
     EXPECT_EQ(r.state, c.state) << c.shots;
     EXPECT_EQ(r.bombsLeft, c.left) << c.shots;
+  }
+}
+
+TEST(ShotCounter, AnEliminatorLevelsMarkAndTheBombsToTheNextOne) {
+  using game::LevelState;
+  struct Case {
+    int collected;
+    LevelState state;
+    int more;
+  };
+  // Two skulls from 2, three from 4, the medal at exactly 5.
+  const Case cases[] = {{0, LevelState::PASSED_1, 2}, {1, LevelState::PASSED_1, 1}, {2, LevelState::PASSED_2, 2},
+                        {3, LevelState::PASSED_2, 1}, {4, LevelState::PASSED_3, 1}, {5, LevelState::PASSED_4, 0},
+                        {7, LevelState::PASSED_3, 0}};
+  for (const Case& c : cases) {
+    auto r = game::ShotCounterController::EliminatorReach(c.collected, 2, 0, 2, 1);
+    EXPECT_EQ(r.state, c.state) << c.collected;
+    EXPECT_EQ(r.bombsLeft, c.more) << c.collected;
   }
 }
 

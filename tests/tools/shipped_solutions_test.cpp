@@ -17,12 +17,16 @@ using namespace tools::level;
 
 namespace {
 
-// The scenes that have a play stored in this folder of the sources.
-std::vector<std::string> ScenesWithPlaysIn(const char* folder) {
+bool TapLevelName(const std::string& scene) { return !scene.empty() && scene[0] == 'E'; }
+
+// The scenes that have a play stored in this folder of the sources: the cannon levels, or the
+// tap levels.
+std::vector<std::string> ScenesWithPlaysIn(const char* folder, bool tapLevels = false) {
   std::set<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(fs::path(TC_SOURCE_DIR) / folder, ec))
-    if (e.path().extension() == ".json") names.insert(e.path().stem().string());
+    if (e.path().extension() == ".json" && TapLevelName(e.path().stem().string()) == tapLevels)
+      names.insert(e.path().stem().string());
   return {names.begin(), names.end()};
 }
 
@@ -70,6 +74,33 @@ TEST_P(ShippedSolution, NoCarelessFirstShotLeavesItUnwinnable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions")), TestName);
+
+// The eliminator levels: each stored tap play wins its level again, tap for tap, collecting every
+// bomb on offer (the medal), as stored.
+class ShippedTapSolution : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedTapSolution, WinsTheLevelCollectingEveryBonus) {
+  const std::string scene = GetParam();
+  std::string error;
+  auto solution = LoadSolution(TC_CONTENT_DIR, scene, &error);
+  ASSERT_TRUE(solution) << error;
+  ASSERT_TRUE(solution->outcome.tapLevel) << "a tap level's solution is a tap play";
+  SessionOptions session;
+  session.content = TC_CONTENT_DIR;
+  session.seed = solution->seed;
+  Outcome o = RunLevel(session, LevelRef::Named(scene), solution->outcome.shots, RunLimits{});
+  ASSERT_TRUE(o.error.empty()) << o.error;
+  ASSERT_TRUE(o.won) << scene << " is no longer won by its solution: " << o.ToJson().dump();
+  EXPECT_TRUE(o.tapLevel);
+  EXPECT_EQ(o.collected, solution->outcome.collected);
+  EXPECT_EQ(o.seconds, solution->outcome.seconds);
+  EXPECT_EQ(o.collected, o.bombs1Sculls + o.bombs2Sculls + o.bombs3Sculls + o.bombsMedal)
+      << "the stored play earns the medal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Eliminator, ShippedTapSolution,
+                         ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions", true)), TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedTapSolution);
 
 class ShippedChallenge : public ::testing::TestWithParam<std::string> {};
 

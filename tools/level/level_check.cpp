@@ -11,6 +11,7 @@
 #include "engine/scene/engine.h"
 #include "game/core/constants.h"
 #include "game/core/notification_center.h"
+#include "game/level/bonus_controller.h"
 #include "game/level/brick_wall_pool_controller.h"
 #include "game/level/cannon_ball_controller.h"
 #include "game/level/cannon_controller.h"
@@ -49,7 +50,13 @@ std::string CheckReport::ToText() const {
   out << "  counts:";
   for (const auto& [k, v] : counts) out << " " << k << " " << v << ";";
   out << "\n";
-  if (!thresholds.is_null())
+  if (thresholds.contains("bombs1Sculls")) {
+    // A tap level: bombs to collect for each result.
+    int b1 = thresholds["bombs1Sculls"], b2 = thresholds["bombs2Sculls"], b3 = thresholds["bombs3Sculls"],
+        bm = thresholds["bombsMedal"];
+    out << "  thresholds: two skulls from " << b1 + b2 << ", three skulls from " << b1 + b2 + b3
+        << ", the medal at exactly " << b1 + b2 + b3 + bm << " bombs collected\n";
+  } else if (!thresholds.is_null())
     out << "  thresholds: medal at " << thresholds["bombsMedal"] << ", three skulls at " << thresholds["bombs3Sculls"]
         << ", two skulls at " << thresholds["bombs2Sculls"] << " bombs\n";
   if (difficulty) {
@@ -82,8 +89,10 @@ void NeedTag(eng::World& w, const char* tag, const char* what, std::vector<std::
 
 namespace {
 
-// What the level holds and does when nobody shoots; whether it is a tutorial comes back too.
-CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, double seconds, bool& tutorial) {
+// What the level holds and does when nobody shoots; whether it is a tutorial, and whether it is
+// played by taps, comes back too.
+CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, double seconds, bool& tutorial,
+                       bool& tapLevel) {
   CheckReport r;
   r.level = ref.Name();
   LevelSession s(options);
@@ -100,6 +109,7 @@ CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, doubl
   game::LevelController* level = s.level();
   eng::World& world = s.engine().world();
   tutorial = s.tutorial();
+  tapLevel = level->eliminatorLevel;
 
   // What the sunrise needs, as the controller found it when the level opened.
   if (!level->bossLevel) {
@@ -154,10 +164,33 @@ CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, doubl
   if (!level->eliminatorLevel &&
       !(level->bombsMedal >= 1 && level->bombsMedal <= level->bombs3Sculls && level->bombs3Sculls <= level->bombs2Sculls))
     r.warnings.push_back("thresholds out of order: expected 1 <= bombsMedal <= bombs3Sculls <= bombs2Sculls");
+  // A tap level's medal means every bonus collected: its four steps add up to the bombs on offer.
+  int onOffer = 0;
+  if (level->eliminatorLevel) {
+    const int koeff = std::max(1, level->EliminatorBombsKoeff());
+    for (game::BonusController* bonus : world.FindObjectsOfType<game::BonusController>()) onOffer += bonus->bombsToAdd / koeff;
+    r.thresholds = {{"bombs1Sculls", level->bombs1Sculls}, {"bombs2Sculls", level->bombs2Sculls},
+                    {"bombs3Sculls", level->bombs3Sculls}, {"bombsMedal", level->bombsMedal}};
+    r.counts["bonusBombs"] = onOffer;
+    const int sum = level->bombs1Sculls + level->bombs2Sculls + level->bombs3Sculls + level->bombsMedal;
+    if (onOffer == 0) r.errors.push_back("no bomb bonuses: a tap level is scored by the bombs its monsters collect");
+    else if (sum != onOffer)
+      r.errors.push_back("the thresholds add up to " + std::to_string(sum) + " bombs but the bonuses offer " +
+                         std::to_string(onOffer) + ": the medal (every bonus collected) " +
+                         (sum > onOffer ? "can never be earned" : "does not mean every bonus"));
+    if (level->bombs1Sculls < 0 || level->bombs2Sculls < 0 || level->bombs3Sculls < 0 || level->bombsMedal < 0)
+      r.errors.push_back("the thresholds must not be negative");
+  }
   std::string why;
   if (auto solution = LoadSolution(options.content, r.level, &why)) {
     const Outcome& o = solution->outcome;
     if (!o.won) r.warnings.push_back("the stored solution does not win");
+    else if (level->eliminatorLevel) {
+      if (!o.tapLevel) r.warnings.push_back("the stored solution is not a tap play (\"kind\": \"tap\")");
+      else if (o.collected != onOffer)
+        r.warnings.push_back("the stored solution collects " + std::to_string(o.collected) + " of the " +
+                             std::to_string(onOffer) + " bombs on offer");
+    }
     else if (o.bombs > level->bombs2Sculls)
       r.warnings.push_back("the stored solution needs " + std::to_string(o.bombs) + " bombs, more than bombs2Sculls");
     else if (o.bombs != level->bombsMedal)
@@ -218,10 +251,11 @@ CheckReport CheckStill(const SessionOptions& options, const LevelRef& ref, doubl
 }  // namespace
 
 CheckReport CheckLevel(const SessionOptions& options, const LevelRef& ref, double seconds, const QualityOptions* quality) {
-  bool tutorial = false;
-  CheckReport r = CheckStill(options, ref, seconds, tutorial);
-  // A level that does not load or cannot be won as it stands has nothing to measure.
-  if (!quality || !r.ok()) return r;
+  bool tutorial = false, tapLevel = false;
+  CheckReport r = CheckStill(options, ref, seconds, tutorial, tapLevel);
+  // A level that does not load or cannot be won as it stands has nothing to measure; a tap
+  // level has no cannon shots to measure with.
+  if (!quality || !r.ok() || tapLevel) return r;
   QualityReport q = MeasureQuality(options, ref, *quality);
   if (!q.error.empty()) {
     r.errors.push_back("cannot measure how it plays: " + q.error);

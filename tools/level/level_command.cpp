@@ -205,6 +205,11 @@ TC_TOOL_COMMAND("level", "replay", "SCENE [--solution FILE] [--pictures DIR] [--
     std::fprintf(stderr, "level replay: %s was not won\n", c->level.Name().c_str());
     return 1;
   }
+  if (o.tapLevel && o.collected != solution->outcome.collected) {
+    std::fprintf(stderr, "level replay: %s collected %d bombs, the stored solution %d\n", c->level.Name().c_str(),
+                 o.collected, solution->outcome.collected);
+    return 1;
+  }
   if (o.bombs != solution->outcome.bombs || o.seconds != solution->outcome.seconds) {
     std::fprintf(stderr, "level replay: %s played differently from the stored solution (%d bombs, %d s stored)\n",
                  c->level.Name().c_str(), solution->outcome.bombs, solution->outcome.seconds);

@@ -99,6 +99,13 @@ bool RestingApartFromBlasts(LevelSession& s) {
   return true;
 }
 
+// Placed cannons that fire by themselves: a tap level with one of them never comes to rest for long.
+bool TimedCannons(LevelSession& s) {
+  for (game::CannonController* c : s.engine().world().FindObjectsOfType<game::CannonController>())
+    if (c->eliminatorCannon && c->shotFrequency > 0 && c->isActiveAndEnabled()) return true;
+  return false;
+}
+
 // A boss hit for the last time dies slowly: its win comes seconds later, with the level at rest.
 bool BossDying() {
   auto* boss = dynamic_cast<game::BossLevelController*>(game::BossLevelControllerBase::bossLevelController.Get());
@@ -116,7 +123,7 @@ bool LevelAtRest(LevelSession& session) { return RestingApartFromBlasts(session)
 
 nlohmann::json ShotsToJson(const std::vector<Shot>& shots) {
   nlohmann::json out = nlohmann::json::array();
-  for (const Shot& s : shots) out.push_back({{"t", Round4(s.t)}, {"target", {s.x, s.y}}});
+  for (const Shot& s : shots) out.push_back({{"t", Round4(s.t)}, {s.tap ? "tap" : "target", {s.x, s.y}}});
   return out;
 }
 
@@ -132,19 +139,25 @@ std::optional<std::vector<Shot>> ShotsFromJson(const nlohmann::json& j, std::str
     std::string where = "shot " + std::to_string(i) + ": ";
     if (!s.is_object() || !s.contains("t") || !s["t"].is_number() || s["t"].get<double>() < 0)
       return fail(where + "\"t\" must be a time in seconds");
-    const auto& t = s.contains("target") ? s["target"] : nlohmann::json();
+    const bool tap = s.contains("tap");
+    if (tap && s.contains("target")) return fail(where + "a shot is a \"tap\" or has a \"target\", not both");
+    const auto& t = tap ? s["tap"] : s.contains("target") ? s["target"] : nlohmann::json();
     if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
-      return fail(where + "\"target\" must be [x, y]");
+      return fail(where + (tap ? "\"tap\" must be [x, y]" : "\"target\" must be [x, y]"));
     double x = t[0].get<double>(), y = t[1].get<double>();
     if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e4 || std::abs(y) > 1e4)
       return fail(where + "\"target\" is out of the world");
-    out.push_back({s["t"].get<double>(), x, y});
+    out.push_back({s["t"].get<double>(), x, y, tap});
   }
   return out;
 }
 
 nlohmann::json Outcome::ToJson() const {
   nlohmann::json j = {{"won", won}, {"bombs", bombs}, {"seconds", seconds}, {"shots", ShotsToJson(shots)}};
+  if (tapLevel) {
+    j["kind"] = "tap";
+    j["collected"] = collected;
+  }
   if (hasChallenge) j["challenge"] = challengeMet;
   return j;
 }
@@ -166,6 +179,8 @@ std::optional<Outcome> Outcome::FromJson(const nlohmann::json& j, std::string* e
   o.error = j.value("error", std::string());
   o.hasChallenge = j.contains("challenge");
   o.challengeMet = j.value("challenge", false);
+  o.tapLevel = j.value("kind", std::string()) == "tap";
+  o.collected = j.value("collected", 0);
   auto shots = ShotsFromJson(j.value("shots", nlohmann::json::array()), error);
   if (!shots) return std::nullopt;
   o.shots = *shots;
@@ -179,7 +194,9 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
     out.error = "no level is running";
     return out;
   }
-  const bool tutorial = s.tutorial();
+  const bool tapLevel = level->eliminatorLevel;
+  const bool tutorial = s.tutorial() && !tapLevel;
+  out.tapLevel = tapLevel;
   const long lead = tutorial ? 0 : LevelSession::kDragFrames;
   const long maxFrame = FrameOf(limits.maxLevelSeconds);
   const long settleFrames = FrameOf(limits.settleMax);
@@ -192,7 +209,8 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
 
   Watch watch;
   size_t next = 0;
-  long lastRelease = std::numeric_limits<long>::min() / 2;
+  // A tap level's placed cannons may win it without a tap: it is watched from its first frame.
+  long lastRelease = tapLevel ? 0 : std::numeric_limits<long>::min() / 2;
   long pendingUntil = -1;  // a scheduled release or tap not played yet
   long wonAt = -1;
 
@@ -204,6 +222,7 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
       wonAt = now;
       out.won = true;
       out.bombs = level->_shotedBombs;
+      out.collected = level->GetCollectedBombs();
       out.seconds = level->_secondsPassedFromTheBegginningTheLevel;
       out.winTime = static_cast<double>(now) / LevelSession::kFps;
     }
@@ -219,9 +238,12 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
       const Shot& shot = shots[next];
       long fire = -1;
       Shot fired = shot;
+      const long shotLead = shot.tap ? 0 : lead;
       if (shot.t >= 0) {
-        fire = std::max(FrameOf(shot.t), upcoming + lead);
-        if (FrameOf(shot.t) > upcoming + lead) fire = -1;  // not yet time to start it
+        fire = std::max(FrameOf(shot.t), upcoming + shotLead);
+        if (FrameOf(shot.t) > upcoming + shotLead) fire = -1;  // not yet time to start it
+      } else if (shot.tap) {
+        if (now >= firstAt && now - lastRelease >= minGap && (resting || waitedLongEnough)) fire = upcoming;
       } else if (now >= firstAt && now - lastRelease >= minGap && (resting || waitedLongEnough)) {
         if (tutorial) {
           game::TutorialHandController* hand = s.currentHand();
@@ -238,7 +260,7 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
       if (fire >= 0) {
         fired.t = static_cast<double>(fire) / LevelSession::kFps;
         eng::Vec2 target{static_cast<float>(fired.x), static_cast<float>(fired.y)};
-        if (tutorial) s.QueueTap(fire, target);
+        if (tutorial || shot.tap) s.QueueTap(fire, target);
         else s.QueueRelease(fire, target);
         out.shots.push_back(fired);
         lastRelease = fire;
@@ -249,10 +271,11 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
 
     if (wonAt < 0 && !busy && now - lastRelease >= minGap) {
       const bool noMoreShots = next >= shots.size() || (tutorial && !HandsLeft(s));
-      if (noMoreShots && (resting || waitedLongEnough) && !BossDying()) break;
+      const bool quiet = resting && !(tapLevel && TimedCannons(s));
+      if (noMoreShots && (quiet || waitedLongEnough) && !BossDying()) break;
       // Shots fired at rest that can never be fired (no cannon, no hand coming) end the play too.
       if (!noMoreShots && shots[next].t < 0 && waitedLongEnough && resting && now >= firstAt) {
-        bool canFire = tutorial ? s.currentHand() != nullptr || HandsLeft(s) : s.cannon() != nullptr;
+        bool canFire = tutorial ? s.currentHand() != nullptr || HandsLeft(s) : tapLevel || s.cannon() != nullptr;
         if (!canFire) break;
       }
     }
@@ -270,10 +293,14 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
   if (level) {
     out.monsters = level->totalMonstersOnTheLevel;
     out.killed = level->totalMonstersOnTheLevel - std::max(0, level->_totalMonsters);
+    out.bombs1Sculls = level->bombs1Sculls;
     out.bombs2Sculls = level->bombs2Sculls;
     out.bombs3Sculls = level->bombs3Sculls;
     out.bombsMedal = level->bombsMedal;
-    if (!out.won) out.bombs = level->_shotedBombs;
+    if (!out.won) {
+      out.bombs = level->_shotedBombs;
+      out.collected = level->GetCollectedBombs();
+    }
   }
   if (out.won && level && (level->isCPEnable || level->isPCEnable)) {
     // Judged as the win panel does, by the keys it stores.
@@ -283,8 +310,13 @@ Outcome PlayShots(LevelSession& s, const std::vector<Shot>& shots, const RunLimi
     auto met = [&](const std::string& key) { return !key.empty() && prefs.GetInt(key, 0) == 1; };
     out.challengeMet = (level->isPCEnable && met(level->achievementKeyPC)) || (level->isCPEnable && met(level->achievementKeyCP));
   }
-  if (out.won) {
+  if (out.won && tapLevel) {
+    // Tap levels: the more bombs collected the better, then the sooner.
+    out.score = 1e6 + 1000.0 * out.collected - out.winTime;
+  } else if (out.won) {
     out.score = 1e6 - 1000.0 * out.bombs - out.winTime;
+  } else if (tapLevel) {
+    out.score = 1000.0 * out.killed + 300.0 * out.collected;
   } else {
     double near = 0;
     for (const MonsterMark& m : monsters) {

@@ -6,6 +6,10 @@
 // A won level with a hidden challenge adds "challenge": whether the win met it.
 // `t` is the moment of the release (or the tutorial tap) in seconds of game time from the level's
 // first frame, `target` the world point it was released at.
+// Tap levels (the eliminator levels, played by tapping bricks and blobs while placed cannons
+// fire by themselves) are played by taps instead, {"t": 1.5, "tap": [x, y]}, and their result
+// line says so and counts the bombs collected:
+//   {"kind": "tap", "won": true, "bombs": 0, "collected": 4, "seconds": 9, "shots": [...]}
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -22,6 +26,7 @@ namespace tools::level {
 struct Shot {
   double t = -1;  // below 0: as soon as the level is at rest and the cannon (or a hand) is ready
   double x = 0, y = 0;
+  bool tap = false;  // a tap at (x, y) rather than a cannon release toward it
 
   // Targets are kept to a thousandth of a unit, so that what is printed replays exactly (the
   // quotient of two whole numbers is the double nearest the decimal, which prints as written).
@@ -49,7 +54,10 @@ struct Outcome {
   int monsters = 0;    // at the start
   int killed = 0;
   // The level's thresholds, as its controller holds them.
-  int bombs2Sculls = 0, bombs3Sculls = 0, bombsMedal = 0;
+  int bombs1Sculls = 0, bombs2Sculls = 0, bombs3Sculls = 0, bombsMedal = 0;
+  // Tap levels: the bombs the monsters collected from bonuses by the win (or the end).
+  bool tapLevel = false;
+  int collected = 0;
   // Levels with a hidden challenge: whether the win met it (as the win panel would judge).
   bool hasChallenge = false;
   bool challengeMet = false;

@@ -12,7 +12,11 @@
 
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "game/level/blob_controller.h"
+#include "game/level/bonus_controller.h"
 #include "game/level/cannon_controller.h"
+#include "game/level/destroying_brick_controller.h"
+#include "game/level/destroying_bricks_pool.h"
 #include "game/level/level_controller.h"
 #include "tools/level/boss_autoplay.h"
 
@@ -122,7 +126,7 @@ nlohmann::json OutcomeAnswer(const Outcome& o) {
   j["killed"] = o.killed;
   j["score"] = o.score;
   j["endFrame"] = o.endFrame;
-  j["thresholds"] = {o.bombs2Sculls, o.bombs3Sculls, o.bombsMedal};
+  j["thresholds"] = {o.bombs2Sculls, o.bombs3Sculls, o.bombsMedal, o.bombs1Sculls};
   if (!o.error.empty()) j["error"] = o.error;
   return j;
 }
@@ -130,11 +134,13 @@ nlohmann::json OutcomeAnswer(const Outcome& o) {
 Outcome OutcomeFromAnswer(const nlohmann::json& j) {
   std::string error;
   if (auto o = Outcome::FromJson(j, &error)) {
-    if (auto t = j.find("thresholds"); t != j.end() && t->is_array() && t->size() == 3) {
+    if (auto t = j.find("thresholds"); t != j.end() && t->is_array() && t->size() == 4) {
       o->bombs2Sculls = (*t)[0].get<int>();
       o->bombs3Sculls = (*t)[1].get<int>();
       o->bombsMedal = (*t)[2].get<int>();
+      o->bombs1Sculls = (*t)[3].get<int>();
     }
+    o->winTime = j.value("winTime", -1.0);
     return *o;
   }
   Outcome bad;
@@ -187,6 +193,31 @@ AimRange ProbeAim(LevelSession& booted, const LevelRef& level) {
                            {"k", c->power * game::CannonController::kPowerFactor}};
           }
           if (eng::Camera* cam = eng::Camera::main()) j["viewWidth"] = cam->viewWidth();
+          if (s.level() && s.level()->eliminatorLevel) {
+            j["tapLevel"] = true;
+            nlohmann::json targets = nlohmann::json::array();
+            std::vector<const game::DestroyingBricksPool*> pools;
+            eng::World& world = s.engine().world();
+            for (game::DestroyingBrickController* b : world.FindObjectsOfType<game::DestroyingBrickController>()) {
+              if (b->_breaked) continue;
+              // A tap on any brick of a group breaks the group: one target for it.
+              if (const game::DestroyingBricksPool* pool = b->_poolController.Get()) {
+                if (std::find(pools.begin(), pools.end(), pool) != pools.end()) continue;
+                pools.push_back(pool);
+              }
+              eng::Vec3 p = b->transform().position();
+              targets.push_back({Shot::Round(p.x), Shot::Round(p.y)});
+            }
+            for (game::BlobController* b : world.FindObjectsOfType<game::BlobController>()) {
+              eng::Vec3 p = b->transform().position();
+              targets.push_back({Shot::Round(p.x), Shot::Round(p.y)});
+            }
+            j["tapTargets"] = targets;
+            int offer = 0;
+            const int koeff = std::max(1, s.level()->EliminatorBombsKoeff());
+            for (game::BonusController* b : world.FindObjectsOfType<game::BonusController>()) offer += b->bombsToAdd / koeff;
+            j["bombsOnOffer"] = offer * koeff;
+          }
           return j;
         });
       },
@@ -207,6 +238,10 @@ AimRange ProbeAim(LevelSession& booted, const LevelRef& level) {
     g.k = a["cannon"]["k"];
   }
   g.viewWidth = a.value("viewWidth", 16.0);
+  g.tapLevel = a.value("tapLevel", false);
+  g.bombsOnOffer = a.value("bombsOnOffer", 0);
+  if (a.contains("tapTargets"))
+    for (const auto& t : a["tapTargets"]) g.tapTargets.push_back({t[0].get<double>(), t[1].get<double>()});
   g.maxSpeed = std::max(g.minSpeed + 1, std::sqrt(9.81 * 2 * g.viewWidth));
   return g;
 }
@@ -241,6 +276,76 @@ void JudgeForChallenge(std::vector<Outcome>& outcomes, bool challenge) {
       x.score = -1e12;
     }
 }
+// Tap levels: taps one at a time, on each target not yet tapped and after each wait, keeping
+// the best plays (wins first, then the bombs collected, then the monsters killed).
+SearchResult TapSearch(LevelSession& booted, const LevelRef& level, const AimRange& g, const SearchOptions& o,
+                       const RunLimits& limits) {
+  SearchResult result;
+  auto say = [&](const std::string& line) {
+    if (o.progress) o.progress(line);
+  };
+  if (g.tapTargets.empty()) {
+    result.error = "the tap level has nothing to tap";
+    return result;
+  }
+  const int jobs = JobsFor(o.jobs);
+  // Taps count from a little after the start (bricks take none before).
+  const double firstAt = std::max(limits.firstShotAt, 1.0);
+  struct Play {
+    std::vector<Shot> taps;
+    std::vector<size_t> used;
+    Outcome outcome;
+  };
+  std::vector<Play> beam = {Play{}};
+  Outcome best;
+  best.score = -1e18;
+  const size_t depth = std::min<size_t>(g.tapTargets.size(), static_cast<size_t>(std::max(1, o.maxShots)) + 4);
+  for (size_t round = 1; round <= depth; ++round) {
+    std::vector<Play> plays;
+    for (const Play& base : beam)
+      for (size_t t = 0; t < g.tapTargets.size(); ++t) {
+        if (std::find(base.used.begin(), base.used.end(), t) != base.used.end()) continue;
+        for (double wait : o.tapWaits) {
+          Play p = base;
+          double at = (p.taps.empty() ? firstAt : p.taps.back().t) + (p.taps.empty() ? wait : std::max(wait, 0.1));
+          p.taps.push_back({Shot::Round(at, 2), g.tapTargets[t].first, g.tapTargets[t].second, true});
+          p.used.push_back(t);
+          plays.push_back(std::move(p));
+        }
+      }
+    if (plays.empty()) break;
+    std::vector<std::vector<Shot>> lists;
+    for (const Play& p : plays) lists.push_back(p.taps);
+    std::vector<Outcome> outcomes = PlayForked(booted, level, lists, limits, jobs);
+    result.tries += static_cast<int>(outcomes.size());
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      if (!outcomes[i].error.empty()) {
+        result.error = outcomes[i].error;
+        return result;
+      }
+      plays[i].outcome = outcomes[i];
+    }
+    std::stable_sort(plays.begin(), plays.end(), [](const Play& a, const Play& b) { return Better(a.outcome, b.outcome); });
+    const Outcome& top = plays.front().outcome;
+    if (Better(top, best)) best = top;
+    say(level.Name() + ": tap " + std::to_string(round) + ": " + std::to_string(plays.size()) + " tries, best " +
+        (top.won ? "won" : "not won") + ", " + std::to_string(top.collected) + " of " + std::to_string(g.bombsOnOffer) +
+        " bombs, " + std::to_string(top.killed) + " of " + std::to_string(top.monsters) + " monsters");
+    if (best.won && best.collected >= g.bombsOnOffer) break;
+    beam.clear();
+    for (Play& p : plays) {
+      // A play already won gains nothing from another tap.
+      if (p.outcome.won) continue;
+      if (static_cast<int>(beam.size()) >= std::max(1, o.tapBeam)) break;
+      beam.push_back(std::move(p));
+    }
+    if (beam.empty()) break;
+  }
+  result.best = best;
+  if (best.won) result.winningTries = 1;
+  return result;
+}
+
 }  // namespace
 
 SearchResult Autoplay(const SessionOptions& sessionOptions, const LevelRef& level, const SearchOptions& o,
@@ -264,6 +369,7 @@ SearchResult AutoplayFrom(LevelSession& booted, const LevelRef& level, const Aim
   };
   const int jobs = JobsFor(o.jobs);
 
+  if (g.tapLevel) return TapSearch(booted, level, g, o, limits);
   if (g.tutorial) {
     // The hands say where to shoot; tap each as soon as it may be tapped.
     std::vector<Shot> taps(20, Shot{});

@@ -8,6 +8,9 @@
 // from the position it left. Each shot is fired once the level has come to rest.
 // Tutorial levels: the cannon fires only through the hands, so it taps each hand's spot as soon
 // as the hand and the cannon are ready.
+// Tap levels (no player cannon; tap bricks and blobs, placed cannons on timers and buttons): it
+// searches orders and moments of taps on the bricks and blobs, one tap more each round, keeping
+// the plays that collected the most bombs, until a win collects every bomb on offer.
 //
 // The level is started once; every try runs in a child process forked from that started game,
 // several at a time, so tries cannot disturb one another and each replays exactly on its own.
@@ -27,6 +30,10 @@ struct SearchOptions {
   int refineSteps = 5;    // grid points per axis of a refinement (odd)
   int beam = 1;           // shot sequences carried on to the next shot
   int jobs = 0;           // tries run at once (0: one per processor)
+  // Tap levels: the waits tried before each tap (seconds after the one before; the first tap's
+  // from the moment taps start to count) and the plays carried on to the next tap.
+  std::vector<double> tapWaits = {0.0, 0.6, 1.5, 3.0};
+  int tapBeam = 8;
   bool challenge = false; // only a win that meets the level's hidden challenge ends the search
   // Shots fired before the search begins, each as soon as the level is at rest: the search
   // looks for the rest of a win from where they leave the level.
@@ -58,6 +65,11 @@ struct AimRange {
   double minSpeed = 3.2;   // the slowest launch the cannon takes
   double maxSpeed = 3.2;   // one fast enough to cross the screen twice
   double maxDegrees = 88;  // the steepest barrel of a grid
+  // Tap levels: the points worth tapping (bricks, one for a brick group, and blobs) and the
+  // bombs the bonuses offer.
+  bool tapLevel = false;
+  std::vector<std::pair<double, double>> tapTargets;
+  int bombsOnOffer = 0;
   std::string error;
 
   // The release that sends the bomb off at `degrees` above the horizontal with `speed`.

@@ -23,6 +23,7 @@
 #include "game/core/reset_for_tests.h"
 #include "game/core/scene_relay_controller.h"
 #include "game/core/screen_links.h"
+#include "game/core/utils.h"
 #include "game/level/cannon_controller.h"
 #include "game/level/hands_tutorial_controller.h"
 #include "game/level/level_controller.h"
@@ -165,6 +166,11 @@ bool LevelSession::StartLevel(const LevelRef& ref, std::string* error) {
       prefs.Save();
       game::NotificationCenter::getI().postNotification(game::Constants::START_LEVEL_NOTIFY, nullptr);
     } else {
+      // An eliminator level is stored as the chosen one, so that its win is scored as its own.
+      if (int e = game::Utils::EliminatorLevelOfScene(ref.scene)) {
+        engine_->prefs().SetInt(game::Constants::CURRENT_LEVEL_ELIMINATOR_KEY, e);
+        engine_->prefs().Save();
+      }
       engine_->scenes().LoadScene(ref.scene);
     }
   }

@@ -57,9 +57,10 @@ bool WriteSolutionFile(const fs::path& file, const Solution& s, std::string* err
   // One shot a line: a designer reads and diffs these files.
   nlohmann::json shots = ShotsToJson(s.outcome.shots);
   std::string text = "{\n  \"scene\": " + nlohmann::json(s.scene).dump() + ",\n  \"seed\": " + std::to_string(s.seed) +
-                     ",\n  \"won\": " + (s.outcome.won ? "true" : "false") + ",\n  \"bombs\": " +
-                     std::to_string(s.outcome.bombs) + ",\n  \"seconds\": " + std::to_string(s.outcome.seconds) +
-                     ",\n  \"shots\": [";
+                     (s.outcome.tapLevel ? ",\n  \"kind\": \"tap\"" : "") + ",\n  \"won\": " +
+                     (s.outcome.won ? "true" : "false") + ",\n  \"bombs\": " + std::to_string(s.outcome.bombs) +
+                     (s.outcome.tapLevel ? ",\n  \"collected\": " + std::to_string(s.outcome.collected) : "") +
+                     ",\n  \"seconds\": " + std::to_string(s.outcome.seconds) + ",\n  \"shots\": [";
   for (size_t i = 0; i < shots.size(); ++i) text += std::string(i ? "," : "") + "\n    " + shots[i].dump();
   text += shots.empty() ? "]\n}\n" : "\n  ]\n}\n";
   fs::path temp = file;

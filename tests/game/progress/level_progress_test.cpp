@@ -9,6 +9,7 @@
 #include "game/core/loading_screen_controller.h"
 #include "game/core/utils.h"
 #include "game/progress/scoring.h"
+#include "game/ui/shipped_scenes.h"
 
 namespace game_testing {
 namespace {
@@ -131,7 +132,9 @@ TEST_F(Progress, EliminatorLevelsScoreCollectedBombsWithTheTuningCoefficient) {
   EXPECT_EQ(prefs().GetInt("COLLECTED_ELIMINATOR_BOMBS_KEY"), 20);
   EXPECT_EQ(prefs().GetInt("levelEliminTime_4"), 30);
 
+  // The factor is read once a play: the next level reads the new one.
   Constants::ELIMINATOR_BOMBS_KOEFF = 2;
+  level = MakeRunningLevel();
   PlayEliminatorLevel(6, 20);
   EXPECT_EQ(level->bombs1Sculls, 10) << "the thresholds are multiplied in place";
   EXPECT_EQ(prefs().GetInt("e6"), 3) << "20 of doubled thresholds is two skulls";
@@ -170,11 +173,15 @@ TEST_F(Progress, TheNextEliminatorLevelIsStoredAndStarted) {
 }
 
 TEST_F(Progress, AnEliminatorLevelThatIsNotInTheBuildLeadsToTheComingSoonNotice) {
-  prefs().SetInt("currentLevelEliminatorKey", 8);  // E9 does not ship
+  // The level before the first one this build does not ship.
+  int last = 0;
+  while (last < 60 && game::SceneShipped("E" + std::to_string(last + 1))) ++last;
+  ASSERT_LT(last, 60) << "every eliminator level ships: nothing to test here";
+  prefs().SetInt("currentLevelEliminatorKey", last);
   manager().StartNextEliminatorLevel();
   EXPECT_TRUE(game::EliminatorSelectorStatics::needToOpenNewLevelsComingSoon);
   EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "_levelsEliminatorSelector");
-  EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), 8);
+  EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), last);
 }
 
 TEST_F(Progress, TheNextLevelOfARoomOrAfterLevel20TheBossFilm) {
