@@ -1,6 +1,6 @@
 // The level tools and the game agree: every shipped solution that `tumbo-tools level replay` wins
-// is won by the game binary too, when its shots come as a player's drags (taps on a tutorial)
-// through the game's own input, and with the same bombs. The tools once won 1-7, 1-8, 1-12 and
+// is won by the game binary too, when its shots come as a player's drags (taps on a tutorial or
+// an eliminator level) through the game's own input, and with the same bombs. The tools once won 1-7, 1-8, 1-12 and
 // 1-13 while the game, started on the level, lost them: the level came in a second time into a
 // physics world the first one had emptied, and its plank over the fire tipped another way.
 #include <filesystem>
@@ -58,6 +58,16 @@ nlohmann::json AsInputScript(const nlohmann::json& shots, bool tutorial) {
   return script;
 }
 
+// A tap level's stored taps, at the level frames the tools tapped in.
+nlohmann::json AsTapScript(const nlohmann::json& shots) {
+  nlohmann::json script = nlohmann::json::array();
+  for (const auto& shot : shots) {
+    double at = (std::lround(shot["t"].get<double>() * kFps) + kLevelStartFrame) / kFps;
+    script.push_back({{"t", at - 0.001}, {"type", "tap"}, {"world", shot["tap"]}});
+  }
+  return script;
+}
+
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   std::string name = "level_" + info.param;
   for (char& c : name)
@@ -73,6 +83,7 @@ TEST_P(SolutionInGame, TheGameWinsWhatTheToolsWin) {
   nlohmann::json solution = nlohmann::json::parse(in);
   std::ifstream sceneIn(fs::path(TC_SOURCE_DIR) / "content/scenes" / (scene + ".json"));
   bool tutorial = HasTrueKey(nlohmann::json::parse(sceneIn), "tutorialLevel");
+  const bool tapLevel = solution.value("kind", "") == "tap";
 
   int status = 0;
   std::string out = testing_support::RunTool("level replay " + scene + " --content '" TC_CONTENT_DIR "'", &status);
@@ -80,15 +91,17 @@ TEST_P(SolutionInGame, TheGameWinsWhatTheToolsWin) {
   ASSERT_TRUE(tool.is_object()) << "level replay printed: " << out;
 
   testing_support::TempDir dir;
-  nlohmann::json r = level_acceptance::PlayLevel(dir, scene, AsInputScript(solution["shots"], tutorial));
+  nlohmann::json r = level_acceptance::PlayLevel(
+      dir, scene, tapLevel ? AsTapScript(solution["shots"]) : AsInputScript(solution["shots"], tutorial));
   ASSERT_TRUE(r.is_object());
   bool gameWon = r["gameState"] == "WINNING" && r["level"]["_levelPassed"] == true;
   EXPECT_TRUE(tool.value("won", false)) << "the tools lose " << scene;
   EXPECT_EQ(gameWon, tool.value("won", false)) << "the game and the tools disagree on " << scene << ": the game ends "
                                                << r["gameState"] << " with " << r["level"].dump();
-  EXPECT_EQ(r["level"]["_shotedBombs"], tool["bombs"]);
+  // Tap levels fire no bombs of the player's; what they score is checked by the tools' replay.
+  if (!tapLevel) EXPECT_EQ(r["level"]["_shotedBombs"], tool["bombs"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Room1, SolutionInGame, ::testing::ValuesIn(ShippedSolutions()), TestName);
+INSTANTIATE_TEST_SUITE_P(Shipped, SolutionInGame, ::testing::ValuesIn(ShippedSolutions()), TestName);
 
 }  // namespace
