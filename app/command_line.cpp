@@ -115,8 +115,9 @@ std::string HelpText() {
   --scene NAME            start from this scene (the game still boots through its first scene)
   --scene-file PATH       run a scene file from outside the content folder
   --input FILE            scripted input: a JSON list of timed key, mouse, touch, tap, drag and click events
+                          (times in seconds of play: real time, a stalled frame counting at most 0.1 s)
   --frames N              stop after N frames
-  --seconds S             stop after S seconds
+  --seconds S             stop after S seconds of play
   --screenshot-at T:FILE  save a PNG screenshot at T seconds of game time (repeatable)
   --report FILE           write a JSON report of the run's end state
   --report-at T:FILE      write the same report at T seconds of game time (repeatable)

@@ -40,7 +40,7 @@ bool WriteJson(const std::filesystem::path& file, const nlohmann::json& doc) {
 // finish), or after a while when it was given nothing to do.
 class HeadlessEnd {
  public:
-  static constexpr double kSettleAfterInput = 15;  // seconds of real time after the last scripted event
+  static constexpr double kSettleAfterInput = 15;  // seconds of play after the last scripted event
   static constexpr double kIdleRun = 30;
 
   HeadlessEnd(const Options& o, eng::Engine& engine) : engine_(engine) {
@@ -50,7 +50,7 @@ class HeadlessEnd {
   }
   bool Reached(bool requestsDone) {
     if (!active_) return false;
-    double now = engine_.time().realtime;
+    double now = engine_.time().playTime;
     bool inputDone = true;
     if (hasInput_) {
       bool finished = true;
@@ -156,7 +156,8 @@ int RunGame(const Options& o, const std::filesystem::path& argv0) {
       break;
     }
     if (o.frames && engine.time().frameCount >= *o.frames) break;
-    if (o.seconds && engine.time().realtime + 1e-9 >= *o.seconds) break;
+    // On the clock the input script runs on, so that a run planned for a script lasts long enough.
+    if (o.seconds && engine.time().playTime + 1e-9 >= *o.seconds) break;
     if (end.Reached(shots.empty() && reports.empty())) break;
     engine.Frame();
     if (sceneFileLoad && sceneFileLoad->isDone) {

@@ -9,8 +9,9 @@ namespace eng {
 class InputSource {
  public:
   virtual ~InputSource() = default;
-  // Appends the events due by `realTime` (seconds since start).
-  virtual void Poll(double realTime, std::vector<InputEvent>& out) = 0;
+  // Appends the events due by `playTime` (seconds of play since start: real time, each frame
+  // counted at most as long as the world lets it last, see TimeState).
+  virtual void Poll(double playTime, std::vector<InputEvent>& out) = 0;
   // True once a script has nothing more to give (a window source never finishes).
   virtual bool finished() const { return false; }
 };

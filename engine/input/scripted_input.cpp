@@ -159,13 +159,13 @@ void ScriptedInput::Expand(const Step& s, std::vector<InputEvent>& out) {
   }
 }
 
-void ScriptedInput::Poll(double realTime, std::vector<InputEvent>& out) {
+void ScriptedInput::Poll(double playTime, std::vector<InputEvent>& out) {
   // Follow-ups first: they were due before anything newly expanded this frame.
   std::stable_sort(followUps_.begin(), followUps_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   size_t n = 0;
-  while (n < followUps_.size() && followUps_[n].first <= realTime) out.push_back(followUps_[n++].second);
+  while (n < followUps_.size() && followUps_[n].first <= playTime) out.push_back(followUps_[n++].second);
   followUps_.erase(followUps_.begin(), followUps_.begin() + static_cast<long>(n));
-  while (next_ < steps_.size() && steps_[next_].t <= realTime) {
+  while (next_ < steps_.size() && steps_[next_].t <= playTime) {
     const Step& s = steps_[next_++];
     try {
       Expand(s, out);

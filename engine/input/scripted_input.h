@@ -1,5 +1,7 @@
 #pragma once
-// Input from a script: a JSON list of events at times (seconds of real time since start):
+// Input from a script: a JSON list of events at times (seconds of play since start: real time,
+// but a stalled frame counts only as long as the world lets it last, so a script lands at the
+// same moments of the game in a window as headless, however long a load took):
 //   {"t": 1.0, "type": "key",   "key": "Escape", "action": "press" | "down" | "up"}
 //   {"t": 1.0, "type": "mouse", "action": "down" | "up" | "move", "x": 640, "y": 360, "button": 0}
 //   {"t": 1.0, "type": "touch", "phase": "began" | "moved" | "ended", "x": 640, "y": 360, "finger": 0}
@@ -32,7 +34,7 @@ class ScriptedInput final : public InputSource {
   static std::unique_ptr<ScriptedInput> FromJson(const nlohmann::json& doc, const std::string& file);
   static std::unique_ptr<ScriptedInput> FromFile(const std::string& path);
 
-  void Poll(double realTime, std::vector<InputEvent>& out) override;
+  void Poll(double playTime, std::vector<InputEvent>& out) override;
   bool finished() const override { return next_ >= steps_.size() && followUps_.empty(); }
   static void SetElementLocator(ElementLocator locator);
 

@@ -19,7 +19,7 @@ class SdlInputSource final : public InputSource {
 
   SdlInputSource();
   ~SdlInputSource() override;
-  void Poll(double realTime, std::vector<InputEvent>& out) override;
+  void Poll(double playTime, std::vector<InputEvent>& out) override;
   // One SDL event as engine events (none for events the game does not use).
   static void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
   static Key KeyFromSdl(int keycode);

@@ -103,7 +103,37 @@ Vec2 Bilerp(const Vec2 c[4], float s, float t) {
   return bottom + (top - bottom) * t;
 }
 
+bool IsAxisAligned(const Vec2 p[4]) {
+  return p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x;
+}
+
 }  // namespace
+
+// The software renderer draws an upright textured rectangle as a scaled copy whose corner and
+// size it cuts to whole pixels separately: tiles split at fractions of a pixel leave a column or
+// row uncovered between them (a dark line down a full-screen film). Tiles of an upright quad
+// therefore start and end on whole pixels; the quad moves by under half a pixel.
+void GeometryBatch::QuadTilesOnWholePixels(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color,
+                                           bool opaque, int n) {
+  float xs[kMaxTiles + 1], ys[kMaxTiles + 1], ss[kMaxTiles + 1], ts[kMaxTiles + 1];
+  const float w = pos[1].x - pos[0].x, h = pos[3].y - pos[0].y;
+  for (int k = 0; k <= n; ++k) {
+    const float f = static_cast<float>(k) / n;
+    xs[k] = std::round(pos[0].x + w * f);
+    ys[k] = std::round(pos[0].y + h * f);
+    // The picture's edges stay on the quad's edges; inner splits follow the pixels.
+    ss[k] = k == 0 ? 0.0f : k == n ? 1.0f : (xs[k] - pos[0].x) / w;
+    ts[k] = k == 0 ? 0.0f : k == n ? 1.0f : (ys[k] - pos[0].y) / h;
+  }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      const Vec2 p[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+      const Vec2 u[4] = {Bilerp(uv, ss[i], ts[j]), Bilerp(uv, ss[i + 1], ts[j]), Bilerp(uv, ss[i + 1], ts[j + 1]),
+                         Bilerp(uv, ss[i], ts[j + 1])};
+      QuadWhole(texture, p, u, color, opaque);
+    }
+}
 
 void GeometryBatch::Quad(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color& color, bool opaque) {
   QuadRgba(texture, pos, uv, ToSdlColor(color), opaque && texture && color.a >= 1.0f - 0.5f / 255.0f);
@@ -116,6 +146,10 @@ void GeometryBatch::QuadRgba(Texture* texture, const Vec2 pos[4], const Vec2 uv[
     float area = software_ == 1 ? QuadArea(pos) : 0;
     if (area > kSoftwareTileArea) {
       int n = std::min(kMaxTiles, static_cast<int>(std::ceil(std::sqrt(area / kSoftwareTileArea))));
+      if (IsAxisAligned(pos)) {
+        QuadTilesOnWholePixels(texture, pos, uv, color, opaque, n);
+        return;
+      }
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
           float s0 = static_cast<float>(i) / n, s1 = static_cast<float>(i + 1) / n;

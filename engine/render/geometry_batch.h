@@ -60,6 +60,8 @@ class GeometryBatch {
  private:
   void Switch(Texture* texture, bool opaque);
   void QuadWhole(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color, bool opaque);
+  // An upright quad as n x n tiles whose edges lie on whole pixels.
+  void QuadTilesOnWholePixels(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color, bool opaque, int n);
   void Measure(const Vec2* p, int n, bool opaque);
   SDL_Renderer* renderer_;
   int software_ = -1;  // whether renderer_ is SDL's software one (-1: not asked yet)

@@ -104,7 +104,8 @@ void Engine::Frame() {
   std::vector<InputEvent>& events = frameEvents_;
   events.swap(injected_);
   injected_.clear();
-  for (auto& s : sources_) s->Poll(time_.realtime, events);
+  // Scripts run on play time: a stalled frame does not make them run ahead of the world.
+  for (auto& s : sources_) s->Poll(time_.playTime, events);
   std::vector<InputEvent>& windowEvents = windowEvents_;
   windowEvents.clear();
   input_.BeginFrame(events, windowEvents);
@@ -121,11 +122,14 @@ void Engine::Frame() {
   // 3. Start.
   world_->RunStart();
 
-  // 4. Fixed steps.
+  // 4. Fixed steps. As many as the frame's game time holds: a frame counts at most
+  // kMaxDeltaTime, so a stall cannot pile steps up, and a slow frame does not leave the bodies
+  // behind the clips and delayed calls that run on the same game time.
   const float fixed = TimeState::kFixedDeltaTime;
+  constexpr int kMaxSteps = static_cast<int>(TimeState::kMaxDeltaTime / TimeState::kFixedDeltaTime + 0.5f);
   fixedAccumulator_ += time_.deltaTime;
   int steps = 0;
-  while (fixedAccumulator_ >= fixed && steps < 5) {
+  while (fixedAccumulator_ >= fixed && steps < kMaxSteps) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fixed);
     fixedAccumulator_ -= fixed;
     ++steps;

@@ -45,6 +45,7 @@ nlohmann::json Engine::BuildReport() {
   r["frame"] = time_.frameCount;
   r["time"] = time_.time;
   r["realtime"] = time_.realtime;
+  r["playTime"] = time_.playTime;
   r["fps"] = frameRate_.Report();
   r["store"] = StoreSection(*prefs_);
   nlohmann::json log = nlohmann::json::array();

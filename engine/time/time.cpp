@@ -10,6 +10,7 @@ void TimeState::Advance(double realDelta) {
   if (realDelta < 0) realDelta = 0;
   unscaledDeltaTime = static_cast<float>(realDelta);
   realtime += realDelta;
+  playTime += std::min(realDelta, static_cast<double>(kMaxDeltaTime));
   deltaTime = std::min(static_cast<float>(realDelta), kMaxDeltaTime) * timeScale;
   time += deltaTime;
   ++frameCount;

@@ -1,6 +1,7 @@
 #include "game/boss/film_timeline.h"
 
 #include "engine/base/log.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/reflection.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/easing.h"
@@ -31,6 +32,22 @@ AnimationMovieClipController* ClipOf(eng::SceneObject* object) {
   auto* clip = object->GetComponentInChildren<AnimationMovieClipController>(true);
   if (clip && !clip->ready()) clip->Init(0, true);
   return clip;
+}
+
+// Every picture under `object` goes from its opacity now to `alpha`.
+void Fade(eng::SceneObject& object, float alpha, eng::TweenOptions options) {
+  struct Picture {
+    eng::Handle<eng::SpriteRenderer> renderer;
+    float from;
+  };
+  auto pictures = std::make_shared<std::vector<Picture>>();
+  for (eng::SpriteRenderer* r : object.GetComponentsInChildren<eng::SpriteRenderer>(true))
+    pictures->push_back({eng::Handle<eng::SpriteRenderer>(r), r->color.a});
+  options.onUpdate = [pictures, alpha](float k) {
+    for (const Picture& p : *pictures)
+      if (eng::SpriteRenderer* r = p.renderer.Get()) r->color.a = eng::Lerp(p.from, alpha, k);
+  };
+  eng::TweenService().ValueTo(&object, 0, 1, std::move(options));
 }
 
 }  // namespace
@@ -74,6 +91,9 @@ bool FilmTimeline::RunCue(const FilmCue& cue) {
     eng::TweenService().ScaleTo(object, cue.to, o);
   } else if (cue.action == "turn") {
     eng::TweenService().RotateTo(object, cue.to.x, o);
+  } else if (cue.action == "fade") {
+    if (!(cue.alpha >= 0 && cue.alpha <= 1)) return fail("\"alpha\" must be from 0 to 1");
+    Fade(*object, cue.alpha, o);
   } else {
     return fail("unknown action");
   }

@@ -1,7 +1,8 @@
 // SDL's software rasteriser reads past a big sheet (and smears or crashes) when it blends a big
 // textured triangle that samples far into the sheet; the batch draws such quads as a grid of
 // small ones, so a logo from low in a 4095 x 4096 sheet, shown 1:1 on a 1080-line screen, shows
-// the logo.
+// the logo. The grid of an upright picture leaves no uncovered line between its tiles, as a film
+// scaled up to the screen showed.
 #include <vector>
 
 #include <SDL.h>
@@ -61,6 +62,53 @@ TEST(SoftwareQuadTiling, ALargeQuadFromAFarCornerOfABigSheetShowsThatCorner) {
   eng::Texture::RendererDestroyed(renderer);
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
+}
+
+TEST(SoftwareQuadTiling, AnUprightPictureScaledUpLeavesNoLineBetweenItsTiles) {
+  // A 1280 x 720 film frame of one colour over black, drawn to fill screens of other sizes, at
+  // whole and at fractional corners.
+  std::vector<uint8_t> rgba(1280u * 720u * 4u, 200);
+  auto film = eng::Texture::FromRgba(1280, 720, rgba.data());
+  ASSERT_TRUE(film);
+  struct Case {
+    int w, h;
+    float x0, y0, x1, y1;
+  };
+  // The camera puts a full-screen picture's left edge a hair off the first column: the tiles'
+  // edges then fall just short of whole pixels.
+  for (const Case& c : {Case{1920, 1080, -0.000061f, 0, 1920, 1080}, Case{1366, 768, -0.00004f, 0, 1366, 768},
+                        Case{1600, 900, 0.4f, 10.6f, 1599.3f, 889.7f}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    eng::Texture::RendererCreated(renderer);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    {
+      eng::GeometryBatch batch(renderer);
+      // Corners as the video player gives them: from the top left, clockwise on the screen.
+      const eng::Vec2 pos[4] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}};
+      const eng::Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      batch.Quad(film.get(), pos, uv, eng::Color::White());
+      EXPECT_GT(batch.triangles(), 2u) << "drawn in tiles";
+    }
+    SDL_RenderPresent(renderer);
+    // Every pixel inside the quad (a pixel in from its edges) shows the film.
+    int dark = 0, firstX = -1, firstY = -1;
+    for (int y = static_cast<int>(c.y0) + 1; y < static_cast<int>(c.y1) - 1; ++y)
+      for (int x = static_cast<int>(c.x0) + 1; x < static_cast<int>(c.x1) - 1; ++x) {
+        Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(pixel, target->format, &r, &g, &b, &a);
+        if (r < 150 && dark++ == 0) firstX = x, firstY = y;
+      }
+    EXPECT_EQ(dark, 0) << "the first uncovered pixel at " << firstX << ", " << firstY;
+    eng::Texture::RendererDestroyed(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+  }
 }
 
 }  // namespace
