@@ -2,7 +2,8 @@
 // fired half a second apart into the bricks, the glass and the fire, and the two seconds that
 // follow (walls and glass breaking into fragments, monsters dying in blood and pieces, bodies
 // thrown about). The same for 1-13, the level with the most joints, merged shapes, kill zones and
-// smash triggers.
+// smash triggers, and for 1-18, where one bomb down the chimney sets off a chain of three barrels
+// (blasts, fires left burning, staves flying, monsters dying).
 //   BM_HeavyLevelFrame   the whole frame as the game runs it headless (input, physics, clips,
 //                        scripts, timed calls, tweens), plus building the world's draw list and
 //                        its triangles, as a window would (no GPU behind the batch).
@@ -33,6 +34,9 @@ using bench_support::HeavyLevelPlay;
 // heavy stone, spikes under a glass floor): bombs into the pit beside the hut, at the monster in
 // front of the shelf, and into the shelf.
 constexpr bench_support::HeavyLevel kLevel1_13{"1-13", {{-4.774f, -0.261f}, {-3.213f, -2.536f}, {-4.6f, -1.9f}}};
+
+// The barrel chain: the stored winning bomb, dropped down the chimney onto the first barrel.
+constexpr bench_support::HeavyLevel kLevel1_18{"1-18", {{-5.14f, 0.49f}}, 1};
 
 void BM_HeavyLevelFrame(benchmark::State& state, const bench_support::HeavyLevel& level) {
   const bool aimHeld = state.range(0) != 0;
@@ -91,6 +95,11 @@ BENCHMARK_CAPTURE(BM_HeavyLevelFrame, level_1_10, bench_support::kLevel1_10)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(HeavyLevelPlay::kWindow * 10);
 BENCHMARK_CAPTURE(BM_HeavyLevelFrame, level_1_13, kLevel1_13)
+    ->ArgName("aim_guide")
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(HeavyLevelPlay::kWindow * 10);
+BENCHMARK_CAPTURE(BM_HeavyLevelFrame, level_1_18, kLevel1_18)
     ->ArgName("aim_guide")
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond)

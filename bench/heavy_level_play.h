@@ -16,10 +16,11 @@
 
 namespace bench_support {
 
-// A level and the three releases whose blasts the measured frames follow.
+// A level and the releases (up to three, fired in turn) whose blasts the measured frames follow.
 struct HeavyLevel {
   const char* scene;
   eng::Vec2 targets[3];
+  int shots = 3;
 };
 // Bricks, glass, fire and three monsters.
 inline constexpr HeavyLevel kLevel1_10{"1-10", {{-5.507f, 0.286f}, {-3.787f, -1.358f}, {-4.6f, -1.9f}}};
@@ -31,7 +32,7 @@ class HeavyLevelPlay {
   static constexpr long kWindow = 120;        // frames measured from the first blast on
 
   // Plays up to the first blast of `heavy` in a window of `width` x `height`. With `aimHeld` a
-  // pad's A is held once the third bomb has left, so the HUD's aim guide shows its arc (and the
+  // pad's A is held once the third bomb would have left, so the HUD's aim guide shows its arc (and the
   // last shot's path) over the same world as without it.
   explicit HeavyLevelPlay(int width = 1280, int height = 720, bool aimHeld = false, const HeavyLevel& heavy = kLevel1_10)
       : session(Options()), aimHeld_(aimHeld) {
@@ -41,7 +42,7 @@ class HeavyLevelPlay {
     session.engine().screen().height = height;
     if (!session.StartLevel(tools::level::LevelRef::Named(heavy.scene), &error)) return;
     AwaitSheets();
-    for (int i = 0; i < 3; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, heavy.targets[i]);
+    for (int i = 0; i < heavy.shots; ++i) session.QueueRelease(kFirstRelease + i * kReleaseGap, heavy.targets[i]);
     for (int i = 0; i < 20 * tools::level::LevelSession::kFps; ++i) {
       Frame();
       for (game::ExplosionController* e : session.engine().world().FindObjectsOfType<game::ExplosionController>())

@@ -93,13 +93,33 @@ class FixtureSink : public Collider::ShapeSink {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
-  world_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
   listener_ = std::make_unique<physics_detail::Listener>(*this);
+  MakeBox2dWorld(b2Vec2(0, -9.81f));
+}
+
+void PhysicsWorld::MakeBox2dWorld(b2Vec2 gravity) {
+  if (world_) {
+    world_->SetDestructionListener(nullptr);
+    world_->SetContactListener(nullptr);
+  }
+  world_ = std::make_unique<b2World>(gravity);
   world_->SetContactListener(listener_.get());
   world_->SetContactFilter(listener_.get());
   world_->SetDestructionListener(listener_.get());
   b2BodyDef ground;
   ground_ = world_->CreateBody(&ground);
+  used_ = false;
+}
+
+void PhysicsWorld::FreshWorldIfEmptied() {
+  // Box2D's order of contacts follows its proxy and body lists, which remember every body that
+  // was ever made. A scene that starts in a world emptied by the last one would play out a little
+  // differently from the same scene in a new world (the same level after the menu, after a
+  // restart, after another level), and a level whose pieces start touching can tip another way.
+  // So the first body after the world was emptied gets a new Box2D world: the same scene then
+  // plays the same way whatever came before it.
+  if (!used_ || stepping_ || !links_.empty() || !joints_.empty() || !colliders_.empty()) return;
+  MakeBox2dWorld(world_->GetGravity());
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -150,6 +170,8 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     EnableBody(rb, true);
     return;
   }
+  FreshWorldIfEmptied();
+  used_ = true;
   SceneObject& o = rb.gameObject();
   const Transform& t = o.transform();
   b2BodyDef def;
@@ -229,6 +251,8 @@ void PhysicsWorld::RefreshMass(RigidBody& rb) { rb.ApplyMass(); }
 void PhysicsWorld::AddCollider(Collider& c) {
   auto& s = *c.state_;
   if (s.registered) return;
+  FreshWorldIfEmptied();
+  used_ = true;
   s.world = this;
   s.registered = true;
   if (s.serial == 0) s.serial = NextSerial();

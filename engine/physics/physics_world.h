@@ -24,6 +24,7 @@
 #include "engine/scene/engine_system.h"
 
 class b2World;
+struct b2Vec2;
 class b2Body;
 class b2Fixture;
 class b2Contact;
@@ -137,6 +138,8 @@ class PhysicsWorld : public EngineSystem {
   Affine2 ToBodySpace(const physics_detail::BodyLink& link, const Transform& from) const;
   void ReattachSubtree(SceneObject& root);
   bool Alive(const Collider* c) const;
+  void MakeBox2dWorld(b2Vec2 gravity);
+  void FreshWorldIfEmptied();
 
   Engine& engine_;
   std::unique_ptr<b2World> world_;
@@ -158,6 +161,7 @@ class PhysicsWorld : public EngineSystem {
   std::unordered_map<std::pair<PairKey, bool>, PairState, PairHash> pairs_;
   uint64_t serial_ = 0;
   bool stepping_ = false;
+  bool used_ = false;  // a body or shape has been in this Box2D world
   int dispatchDepth_ = 0;
   std::vector<size_t> postponedExits_;
   std::vector<float> scratchKey_;

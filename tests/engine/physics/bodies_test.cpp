@@ -1,4 +1,5 @@
 // Bodies moving their objects, and shapes finding their bodies.
+#include <algorithm>
 #include <cmath>
 
 #include "physics_fixture.h"
@@ -64,6 +65,44 @@ TEST_F(PhysicsTest, ABodyAsleepOnAnotherFallsWhenItsSupportGoes) {
     if (!c.removesObject) Destroy(plank);
     Frames(1);
   }
+}
+
+// A scene plays the same whatever was in the world before it: Box2D orders its contacts by the
+// bodies and proxies it has ever held, so a level that starts with pieces pressed into each other
+// (a plank sunk into a block) tipped one way when started fresh and another way after the same
+// level was restarted.
+TEST_F(PhysicsTest, ASceneInAWorldEmptiedByAnotherPlaysAsInANewWorld) {
+  Physics::SetGravity({0, -7});
+  std::vector<SceneObject*> objects;
+  auto pile = [&] {
+    objects = {StaticBox("ground", {0, -4}, {20, 1}), StaticBox("block", {-1.4f, -3}, {1, 1}),
+               DynamicBox("plank", {0.2f, -3.3f}, {3, 0.24f}), Ball("critter", {0.4f, -2.9f}, 0.3f)};
+    for (int i = 0; i < 6; ++i) objects.push_back(DynamicBox("brick", {1.2f + 0.05f * i, -3.2f + 0.45f * i}, {0.5f, 0.5f}));
+  };
+  auto clear = [&] {
+    for (SceneObject* o : objects) Destroy(o);
+    objects.clear();
+    Frames(1);
+  };
+  auto poses = [&] {
+    std::vector<float> out;
+    for (SceneObject* o : objects) out.insert(out.end(), {Pos(o).x, Pos(o).y, o->transform().rotation()});
+    return out;
+  };
+  pile();
+  Seconds(2);
+  std::vector<float> fresh = poses();
+  clear();
+  // Something else comes and goes: more bodies than the pile, made and destroyed in another order.
+  for (int i = 0; i < 25; ++i) objects.push_back(i % 2 ? Ball("ball", {-5.0f + 0.4f * i, 2.0f + 0.1f * i}, 0.2f) : DynamicBox("box", {-5.0f + 0.4f * i, 1}, {0.3f, 0.3f}));
+  objects.push_back(StaticBox("floor", {0, -1}, {20, 1}));
+  std::reverse(objects.begin(), objects.end());
+  Seconds(1);
+  clear();
+  pile();
+  Seconds(2);
+  EXPECT_EQ(poses(), fresh) << "the pile came to rest differently after another scene";
+  EXPECT_EQ(Physics::gravity(), Vec2(0, -7)) << "a new world keeps the gravity set";
 }
 
 TEST_F(PhysicsTest, ABodyUnderAMovedParentFollowsItAndWritesWorldSpace) {
