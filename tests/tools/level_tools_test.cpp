@@ -21,6 +21,8 @@ const fs::path kOpenShot = fs::path(TC_SOURCE_DIR) / "tests/tools/fixtures/level
 // A critter in a stone cup under a lid held up by a pane of glass: a bomb that breaks the glass
 // from outside the cup drops the lid and shuts the critter in where no blast can see it.
 const fs::path kLidTrap = fs::path(TC_SOURCE_DIR) / "tests/tools/fixtures/levels/lidTrap.json";
+// Two critters under a slab beside a press that cycles: a lob wins only while the head is up.
+const fs::path kPressGate = fs::path(TC_SOURCE_DIR) / "tests/tools/fixtures/levels/pressGate.json";
 
 SessionOptions Session(uint64_t seed = 1) {
   SessionOptions o;
@@ -261,6 +263,37 @@ TEST(LevelQuality, ACritterShutInByTheFirstShotFailsTheSoftLockTest) {
   EXPECT_EQ(open.ToJson()["softLocks"], nlohmann::json::array()) << open.ToText();
   EXPECT_EQ(open.softLocks->tried, q.softLockShots);
   EXPECT_FALSE(open.ToJson().contains("difficulty")) << "the quick form measures no difficulty";
+}
+
+// A first shot that bursts at the cannon's foot changes nothing but the press's moment; the
+// known win, fired at rest after it, meets the head coming down. A player waits for the press,
+// and so must the soft-lock test, or it reports a trap where there is none.
+TEST(LevelQuality, AWinTimedToACyclingPressStillStandsAfterAHarmlessFirstShot) {
+  const Shot harmless{1.62, -6.22, -1.118};
+  const Shot win{1.6167, -3.787, -1.358};
+  ASSERT_TRUE(RunLevel(Session(), LevelRef::File(kPressGate), {win}, RunLimits{}).won);
+  Outcome atRest = RunLevel(Session(), LevelRef::File(kPressGate), {harmless, {-1, win.x, win.y}}, RunLimits{});
+  ASSERT_FALSE(atRest.won) << "the fixture's win no longer depends on the press's moment";
+
+  QualityOptions q = QualityOptions::Quick();
+  q.jobs = 2;
+  q.firstShots = {harmless};
+  q.knownWin = {win};
+  // A search too coarse to find the lob itself, so that the known win decides.
+  q.search.angleSteps = 1;
+  q.search.speedSteps = 1;
+  q.search.refineRounds = 0;
+  q.search.maxShots = 1;
+  QualityReport waited = MeasureQuality(Session(), LevelRef::File(kPressGate), q);
+  ASSERT_TRUE(waited.error.empty()) << waited.error;
+  ASSERT_TRUE(waited.softLocks);
+  EXPECT_EQ(waited.softLocks->tried, 1);
+  EXPECT_TRUE(waited.softLocks->trapping.empty()) << ShotsToJson(waited.softLocks->trapping).dump();
+
+  q.knownWinMoments = 0;
+  QualityReport hasty = MeasureQuality(Session(), LevelRef::File(kPressGate), q);
+  ASSERT_TRUE(hasty.softLocks);
+  EXPECT_EQ(hasty.softLocks->trapping.size(), 1u) << "the same search without waiting finds no win";
 }
 
 TEST(LevelSolutions, MalformedShotsAreRefusedWithTheReason) {

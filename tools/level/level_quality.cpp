@@ -34,6 +34,32 @@ namespace {
 
 bool WonWithinThreeSkulls(const Outcome& o) { return o.won && o.bombs <= o.bombs3Sculls; }
 
+// Whether the known win still wins after `first`: at once when the level is at rest, or, for a
+// win timed to a cycling machine, at one of a few later moments.
+bool KnownWinStands(LevelSession& booted, const LevelRef& level, const Shot& first, const QualityOptions& options,
+                    const RunLimits& limits) {
+  std::vector<Shot> play = {first};
+  for (const Shot& s : options.knownWin) play.push_back({-1, s.x, s.y});
+  if (PlayForked(booted, level, {play}, limits, 1)[0].won) return true;
+  if (options.knownWinMoments <= 0) return false;
+  // Where the first shot alone leaves the level: its release as fired and the frame it was at rest.
+  Outcome alone = PlayForked(booted, level, {{first}}, limits, 1)[0];
+  if (alone.won) return true;
+  if (alone.shots.empty()) return false;
+  const double restAt = static_cast<double>(alone.endFrame + LevelSession::kDragFrames) / LevelSession::kFps;
+  std::vector<std::vector<Shot>> timed;
+  for (int i = 0; i < options.knownWinMoments; ++i) {
+    std::vector<Shot> p = {alone.shots.front()};
+    const Shot& s = options.knownWin.front();
+    p.push_back({restAt + options.knownWinSpan * i / options.knownWinMoments, s.x, s.y});
+    for (size_t k = 1; k < options.knownWin.size(); ++k) p.push_back({-1, options.knownWin[k].x, options.knownWin[k].y});
+    timed.push_back(std::move(p));
+  }
+  for (const Outcome& o : PlayForked(booted, level, timed, limits, JobsFor(options.jobs)))
+    if (o.won) return true;
+  return false;
+}
+
 }  // namespace
 
 Difficulty MeasureDifficulty(LevelSession& booted, const LevelRef& level, const AimRange& aim,
@@ -65,15 +91,10 @@ SoftLocks FindSoftLocks(LevelSession& booted, const LevelRef& level, const AimRa
                                        ? RandomFirstShots(aim, options.softLockShots, options.softLockSeed)
                                        : options.firstShots;
   for (const Shot& first : firsts) {
-    if (!options.knownWin.empty()) {
-      // A harmless first shot leaves the known win standing: no search needed.
-      std::vector<Shot> play = {first};
-      for (const Shot& s : options.knownWin) play.push_back({-1, s.x, s.y});
-      Outcome o = PlayForked(booted, level, {play}, limits, 1)[0];
-      if (o.won) {
-        ++locks.tried;
-        continue;
-      }
+    // A harmless first shot leaves the known win standing: no search needed.
+    if (!options.knownWin.empty() && KnownWinStands(booted, level, first, options, limits)) {
+      ++locks.tried;
+      continue;
     }
     SearchOptions search = options.search;
     search.firstShots = {first};

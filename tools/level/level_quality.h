@@ -9,7 +9,9 @@
 //
 // Soft-locks: a fixed set of random first shots over the same range (a seeded draw, the same on
 // every run); after each, the autoplayer searches for the rest of a win. The first shots after
-// which it finds none are soft-locks: the player is stuck with a level no shot can finish.
+// which it finds none are soft-locks: the player is stuck with a level no shot can finish. The
+// level's stored win is tried first, at rest and then at a few later moments (a lob timed to a
+// cycling press is lost at the wrong moment, not for good).
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,6 +31,11 @@ struct QualityOptions {
   // A known win from the start (the stored solution): after a first shot it is tried first, each
   // shot fired as soon as the level is at rest, and when it still wins no search is needed.
   std::vector<Shot> knownWin;
+  // A player who knows the win and finds it lost at rest waits for a cycling machine to come
+  // round: the known win's first shot is tried again this many times, spread over this span
+  // after the level came to rest (a press cycles in 2.5 s).
+  int knownWinMoments = 15;
+  double knownWinSpan = 3.0;
   SearchOptions search = QuickSearch();  // the search after each (its firstShots are set per shot)
   int jobs = 0;                   // forked games at once (0: one per processor)
 

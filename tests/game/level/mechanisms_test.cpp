@@ -1,5 +1,7 @@
 // Buttons, presses, motors and grinders, and the containers that break open: monster boxes,
 // barrels and blobs. Played on the breakables' level with the game's own templates.
+#include <cmath>
+
 #include "engine/audio/sound_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
@@ -283,6 +285,44 @@ TEST_F(MechanismsTest, ATrampolineIsDeadForItsFirstSecondThenThrowsWhatFallsOnIt
   NotificationCenter::getI().postNotification(Constants::LEVEL_COMPLETED_NOTIFY, nullptr);
   EXPECT_FALSE(batut->_canWork);
   EXPECT_EQ(pad->material.bounciness, 0);
+}
+
+// A trampoline on a slope throws along its own face, not straight up: a bomb or a critter
+// dropped onto one tilted to the left comes off up and to the left, about as fast as it came.
+TEST_F(MechanismsTest, ATiltedTrampolineThrowsAlongItsFace) {
+  struct Case {
+    float degrees;
+    bool monster;
+  };
+  for (Case c : {Case{30, false}, Case{-30, false}, Case{30, true}, Case{-30, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.degrees << (c.monster ? " degrees, a critter" : " degrees, a bomb"));
+    eng::SceneObject* pad = eng::Instantiate("level/trampoline", eng::Vec3(0, -2, 0), nullptr, c.degrees);
+    ASSERT_TRUE(pad);
+    Seconds(1.1);  // awake
+    ASSERT_TRUE(pad->GetComponent<BatutController>()->_canWork);
+    eng::RigidBody* body = nullptr;
+    eng::SceneObject* thrown = nullptr;
+    if (c.monster) {
+      MonstrController* m = Monster({0, 0});
+      thrown = &m->gameObject();
+      body = m->GetComponent<eng::RigidBody>();
+      body->SetVelocity({0, -6});
+    } else {
+      CannonBallController* bomb = FiredBomb({0, 0}, {0, -6});
+      thrown = &bomb->gameObject();
+      body = bomb->GetBombRigidBody();
+    }
+    ASSERT_TRUE(body);
+    const float side = c.degrees > 0 ? -1.0f : 1.0f;  // the way the face looks
+    RunUntil([&] { return body->velocity().y > 2; }, 1.5);
+    const eng::Vec2 v = body->velocity();
+    EXPECT_GT(v.y, 2) << "thrown back up";
+    EXPECT_GT(v.x * side, 1.5) << "and out along the slope: " << v.x << ", " << v.y;
+    EXPECT_GT(std::hypot(v.x, v.y), 4.5) << "with most of its speed";
+    eng::Destroy(thrown);
+    eng::Destroy(pad);
+    Frames(1);
+  }
 }
 
 TEST_F(MechanismsTest, TrampolinesInAGroupSoundAtMostOnceATenthOfASecond) {
