@@ -84,7 +84,7 @@ void Text::Refresh(const Key& key) {
   key_ = key;
   haveKey_ = true;
   texture_.reset();
-  pixelWidth_ = pixelHeight_ = 0;
+  pixelWidth_ = pixelHeight_ = surfaceWidth_ = inkLeft_ = 0;
   drawnPixelSize_ = key.pixelSize;
   fits_ = true;
   if (key.text.empty()) return;
@@ -96,7 +96,8 @@ void Text::Refresh(const Key& key) {
   const TextLayout& layout = fitted.layout;
   pixelWidth_ = layout.width;
   pixelHeight_ = layout.height;
-  if (SDL_Surface* s = RasterizeText(layout, faces, key.align)) {
+  if (SDL_Surface* s = RasterizeText(layout, faces, key.align, &inkLeft_)) {
+    surfaceWidth_ = s->w;
     texture_ = Texture::FromSurface(s);
     ++renders_;
   } else if (layout.width > 0 && layout.height > 0) {
@@ -157,8 +158,10 @@ void Text::DrawUi(UiDrawContext& ctx, const UiNode& node) {
     x += (std::round(at.x) - at.x) / m.a;
     top += (std::round(at.y) - at.y) / m.d;
   }
-  ctx.RectQuad(texture_.get(), node, {x, top - h, w, h},
-               {0, 0, static_cast<float>(pixelWidth_) / texture_->width(), static_cast<float>(pixelHeight_) / texture_->height()},
+  // The layout's box is placed as aligned; ink overhanging it is drawn beside it.
+  float inkLeft = static_cast<float>(inkLeft_) / ppu, drawnWidth = static_cast<float>(surfaceWidth_) / ppu;
+  ctx.RectQuad(texture_.get(), node, {x - inkLeft, top - h, drawnWidth, h},
+               {0, 0, static_cast<float>(surfaceWidth_) / texture_->width(), static_cast<float>(pixelHeight_) / texture_->height()},
                c);
 }
 

@@ -71,6 +71,7 @@ class Text : public Graphic {
   bool haveKey_ = false;
   std::shared_ptr<Texture> texture_;
   int pixelWidth_ = 0, pixelHeight_ = 0, drawnPixelSize_ = 0;
+  int surfaceWidth_ = 0, inkLeft_ = 0;  // the texture's columns, and those left of the layout's box
   bool fits_ = false;
   int renders_ = 0;
 };

@@ -274,20 +274,38 @@ FittedText FitText(const std::string& utf8, const std::function<std::vector<TTF_
   return best;
 }
 
-SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int align) {
+namespace {
+
+// How far the ink of a run reaches left of its pen start: the renderer shifts its picture right
+// by that much so that nothing is cut, and the picture must be placed back by it.
+int RunLeftBearing(TTF_Font* f, const std::string& utf8) {
+  int pen = 0, least = 0;
+  for (char32_t cp : DecodeUtf8(utf8)) {
+    int minx, maxx, miny, maxy, adv = 0;
+    if (TTF_GlyphMetrics32(f, static_cast<Uint32>(cp == '\t' ? U' ' : cp), &minx, &maxx, &miny, &maxy, &adv) != 0) continue;
+    least = std::min(least, pen + minx);
+    pen += adv;
+  }
+  return -least;
+}
+
+struct PlacedRun {
+  SDL_Surface* rgba;
+  int x, y;  // from the layout box's top left; x may be negative
+};
+
+}  // namespace
+
+SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int align, int* inkLeft) {
+  if (inkLeft) *inkLeft = 0;
   if (layout.width <= 0 || layout.height <= 0) return nullptr;
   // A text no screen could show (a runaway size or length) is not worth gigabytes of pixels.
   if (layout.width > 16384 || layout.height > 16384 ||
       static_cast<long long>(layout.width) * layout.height > 32LL * 1024 * 1024)
     return nullptr;
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!out) return nullptr;
-  auto* dst = static_cast<uint8_t*>(out->pixels);
-  for (int y = 0; y < out->h; ++y) {
-    uint8_t* row = dst + y * out->pitch;
-    for (int x = 0; x < out->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255, row[x * 4 + 3] = 0;
-  }
   const SDL_Color white{255, 255, 255, 255};
+  std::vector<PlacedRun> runs;
+  int left = 0, right = layout.width;
   for (size_t li = 0; li < layout.lines.size(); ++li) {
     const TextLine& line = layout.lines[li];
     int offset = align == 1 ? (layout.width - line.width) / 2 : align == 2 ? layout.width - line.width : 0;
@@ -300,23 +318,44 @@ SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*
       SDL_Surface* rgba = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_RGBA32, 0);
       SDL_FreeSurface(g);
       if (!rgba) continue;
-      int ox = offset + run.x, oy = baseline - TTF_FontAscent(f);
-      // Coverage is merged by maximum, so overhanging glyphs of neighbouring runs both stay whole.
-      for (int y = 0; y < rgba->h; ++y) {
-        int ty = oy + y;
-        if (ty < 0 || ty >= out->h) continue;
-        const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        uint8_t* drow = dst + ty * out->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-          int tx = ox + x;
-          if (tx < 0 || tx >= out->w) continue;
-          uint8_t a = src[x * 4 + 3];
-          if (a > drow[tx * 4 + 3]) drow[tx * 4 + 3] = a;
-        }
-      }
-      SDL_FreeSurface(rgba);
+      PlacedRun placed{rgba, offset + run.x - RunLeftBearing(f, run.utf8), baseline - TTF_FontAscent(f)};
+      left = std::min(left, placed.x);
+      right = std::max(right, placed.x + rgba->w);
+      runs.push_back(placed);
     }
   }
+  // The overhang is a few pixels of a glyph; a runaway one is not drawn past the size limit.
+  left = std::max(left, -layout.height);
+  right = std::min(right, layout.width + layout.height);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, right - left, layout.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) {
+    for (PlacedRun& r : runs) SDL_FreeSurface(r.rgba);
+    return nullptr;
+  }
+  auto* dst = static_cast<uint8_t*>(out->pixels);
+  for (int y = 0; y < out->h; ++y) {
+    uint8_t* row = dst + y * out->pitch;
+    for (int x = 0; x < out->w; ++x) row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 255, row[x * 4 + 3] = 0;
+  }
+  for (PlacedRun& run : runs) {
+    SDL_Surface* rgba = run.rgba;
+    int ox = run.x - left, oy = run.y;
+    // Coverage is merged by maximum, so overhanging glyphs of neighbouring runs both stay whole.
+    for (int y = 0; y < rgba->h; ++y) {
+      int ty = oy + y;
+      if (ty < 0 || ty >= out->h) continue;
+      const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+      uint8_t* drow = dst + ty * out->pitch;
+      for (int x = 0; x < rgba->w; ++x) {
+        int tx = ox + x;
+        if (tx < 0 || tx >= out->w) continue;
+        uint8_t a = src[x * 4 + 3];
+        if (a > drow[tx * 4 + 3]) drow[tx * 4 + 3] = a;
+      }
+    }
+    SDL_FreeSurface(rgba);
+  }
+  if (inkLeft) *inkLeft = -left;
   return out;
 }
 

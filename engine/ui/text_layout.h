@@ -46,8 +46,12 @@ FittedText FitText(const std::string& utf8, const std::function<std::vector<TTF_
                    int boxHeight, int maxSize, int minSize, bool wrap, float lineSpacing);
 
 // RGBA, white with the glyphs' coverage in alpha; each line placed left (0), centred (1) or
-// right (2) inside the widest. Null for an empty layout.
-SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int horizontalAlign);
+// right (2) inside the widest. Null for an empty layout. A glyph's ink may reach past its advance
+// (the swash of a script face's last letter, a slanted face's lean, a first letter's left bearing):
+// the surface is then wider than the layout, so that ink is kept, and `inkLeft` (when given)
+// receives how many of its columns lie left of the layout's box.
+SDL_Surface* RasterizeText(const TextLayout& layout, const std::vector<TTF_Font*>& faces, int horizontalAlign,
+                           int* inkLeft = nullptr);
 
 // UTF-8 to code points; malformed bytes become U+FFFD.
 std::vector<char32_t> DecodeUtf8(const std::string& s);

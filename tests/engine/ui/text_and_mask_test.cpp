@@ -176,6 +176,50 @@ TEST_F(TextFitting, ANumberOrSignTakesTheFaceOfTheWordsAroundIt) {
   for (const auto& run : latin.lines[0].runs) EXPECT_EQ(run.face, 0) << "\"" << run.utf8 << "\"";
 }
 
+TEST_F(TextFitting, InkPastTheLastAdvanceIsKeptWhole) {
+  // The display face's letters swing past their advance ("g", "n" end in swashes): the drawn
+  // text holds every pixel the face draws for the word, where the face draws it.
+  struct Case {
+    const char* font;
+    const char* text;
+    int align;
+  } cases[] = {{"display", "programming", 0}, {"display", "animation", 1}, {"display", "Credits", 2}, {"body", "jump", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " \"" + c.text + "\"");
+    auto faces = FacesAt(c.font, 48);
+    eng::TextLayout layout = eng::LayoutText(c.text, faces, 0, 1);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_EQ(layout.lines[0].runs.size(), 1u);
+    SDL_Surface* own = TTF_RenderUTF8_Blended(faces[0], c.text, SDL_Color{255, 255, 255, 255});
+    ASSERT_TRUE(own);
+    SDL_Surface* ref = SDL_ConvertSurfaceFormat(own, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(own);
+    int inkLeft = -1;
+    SDL_Surface* drawn = eng::RasterizeText(layout, faces, c.align, &inkLeft);
+    ASSERT_TRUE(drawn);
+    EXPECT_GE(inkLeft, 0);
+    EXPECT_GE(drawn->w, ref->w);
+    EXPECT_GE(drawn->w - inkLeft, layout.width) << "the layout's box is inside the picture";
+    auto alpha = [](SDL_Surface* s, int x, int y) {
+      return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+    };
+    // One run: the face's picture sits at the surface's left edge, lowered to the layout's baseline.
+    int dy = layout.ascent - TTF_FontAscent(faces[0]);
+    long refInk = 0, drawnInk = 0, mismatched = 0;
+    for (int y = 0; y < ref->h; ++y)
+      for (int x = 0; x < ref->w; ++x) {
+        refInk += alpha(ref, x, y);
+        if (y + dy >= 0 && y + dy < drawn->h) mismatched += alpha(ref, x, y) != alpha(drawn, x, y + dy);
+      }
+    for (int y = 0; y < drawn->h; ++y)
+      for (int x = 0; x < drawn->w; ++x) drawnInk += alpha(drawn, x, y);
+    EXPECT_EQ(drawnInk, refInk);
+    EXPECT_EQ(mismatched, 0);
+    SDL_FreeSurface(drawn);
+    SDL_FreeSurface(ref);
+  }
+}
+
 TEST_F(TextFitting, ATextInItsRectangleIsDrawnAtTheSizeThatFits) {
   MakeCamera();
   eng::Text* t = MakeText("Nochmal spielen und gewinnen", {200, 50});
