@@ -1,5 +1,6 @@
 // Passing levels: the scoring tables, what opens next, best times and totals, the next-level
 // steps and the progress summaries.
+#include <filesystem>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,7 +173,12 @@ TEST_F(Progress, TheNextEliminatorLevelIsStoredAndStarted) {
 }
 
 TEST_F(Progress, AnEliminatorLevelThatIsNotInTheBuildLeadsToTheComingSoonNotice) {
-  prefs().SetInt("currentLevelEliminatorKey", 8);  // E9 does not ship
+  // A build that ships E8 but not E9: the game's own content ships E9, so a copy without it.
+  testing_support::TempDir dir;
+  std::filesystem::path content = MakeContent(dir, {{"scenes/E8.json", SceneJson("E8")}});
+  std::filesystem::remove(content / "scenes" / "E9.json");
+  engine().resources().SetRoot(content);
+  prefs().SetInt("currentLevelEliminatorKey", 8);
   manager().StartNextEliminatorLevel();
   EXPECT_TRUE(game::EliminatorSelectorStatics::needToOpenNewLevelsComingSoon);
   EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "_levelsEliminatorSelector");
