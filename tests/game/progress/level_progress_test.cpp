@@ -1,5 +1,6 @@
 // Passing levels: the scoring tables, what opens next, best times and totals, the next-level
 // steps and the progress summaries.
+#include <filesystem>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include "game/core/loading_screen_controller.h"
 #include "game/core/utils.h"
 #include "game/progress/scoring.h"
-#include "game/ui/shipped_scenes.h"
 
 namespace game_testing {
 namespace {
@@ -173,11 +173,12 @@ TEST_F(Progress, TheNextEliminatorLevelIsStoredAndStarted) {
 }
 
 TEST_F(Progress, AnEliminatorLevelThatIsNotInTheBuildLeadsToTheComingSoonNotice) {
-  // The level before the first one this build does not ship.
-  int last = 0;
-  while (last < 60 && game::SceneShipped("E" + std::to_string(last + 1))) ++last;
-  ASSERT_LT(last, 60) << "every eliminator level ships: nothing to test here";
-  prefs().SetInt("currentLevelEliminatorKey", last);
+  // A build that ships E8 but not E9: the game's own content ships E9, so a copy without it.
+  testing_support::TempDir dir;
+  std::filesystem::path content = MakeContent(dir, {{"scenes/E8.json", SceneJson("E8")}});
+  std::filesystem::remove(content / "scenes" / "E9.json");
+  engine().resources().SetRoot(content);
+  prefs().SetInt("currentLevelEliminatorKey", 8);
   manager().StartNextEliminatorLevel();
   EXPECT_TRUE(game::EliminatorSelectorStatics::needToOpenNewLevelsComingSoon);
   EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "_levelsEliminatorSelector");
