@@ -182,7 +182,7 @@ TEST_F(Progress, AnEliminatorLevelThatIsNotInTheBuildLeadsToTheComingSoonNotice)
   manager().StartNextEliminatorLevel();
   EXPECT_TRUE(game::EliminatorSelectorStatics::needToOpenNewLevelsComingSoon);
   EXPECT_EQ(Root()->loadingScreenController->tempSceneName, "_levelsEliminatorSelector");
-  EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), last);
+  EXPECT_EQ(prefs().GetInt("currentLevelEliminatorKey"), 8);
 }
 
 TEST_F(Progress, TheNextLevelOfARoomOrAfterLevel20TheBossFilm) {
