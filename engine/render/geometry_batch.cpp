@@ -112,7 +112,8 @@ bool IsAxisAligned(const Vec2 p[4]) {
 // The software renderer draws an upright textured rectangle as a scaled copy whose corner and
 // size it cuts to whole pixels separately: tiles split at fractions of a pixel leave a column or
 // row uncovered between them (a dark line down a full-screen film). Tiles of an upright quad
-// therefore start and end on whole pixels; the quad moves by under half a pixel.
+// therefore start and end on whole pixels; the quad moves by under half a pixel. Quads laid edge to
+// edge (a background's bands) then meet on the same pixel instead of leaving a line between them.
 void GeometryBatch::QuadTilesOnWholePixels(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color,
                                            bool opaque, int n) {
   float xs[kMaxTiles + 1], ys[kMaxTiles + 1], ss[kMaxTiles + 1], ts[kMaxTiles + 1];
@@ -144,12 +145,17 @@ void GeometryBatch::QuadRgba(Texture* texture, const Vec2 pos[4], const Vec2 uv[
   if (texture && renderer_) {
     if (software_ < 0) software_ = IsSoftwareRenderer(renderer_) ? 1 : 0;
     float area = software_ == 1 ? QuadArea(pos) : 0;
+    if (software_ == 1 && IsAxisAligned(pos)) {
+      // Every upright quad, not only a big one: pictures cut into bands or pieces lay many small
+      // quads edge to edge, and each would otherwise be rounded on its own.
+      int n = area > kSoftwareTileArea
+                  ? std::min(kMaxTiles, static_cast<int>(std::ceil(std::sqrt(area / kSoftwareTileArea))))
+                  : 1;
+      QuadTilesOnWholePixels(texture, pos, uv, color, opaque, n);
+      return;
+    }
     if (area > kSoftwareTileArea) {
       int n = std::min(kMaxTiles, static_cast<int>(std::ceil(std::sqrt(area / kSoftwareTileArea))));
-      if (IsAxisAligned(pos)) {
-        QuadTilesOnWholePixels(texture, pos, uv, color, opaque, n);
-        return;
-      }
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
           float s0 = static_cast<float>(i) / n, s1 = static_cast<float>(i + 1) / n;

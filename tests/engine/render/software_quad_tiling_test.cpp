@@ -2,7 +2,8 @@
 // textured triangle that samples far into the sheet; the batch draws such quads as a grid of
 // small ones, so a logo from low in a 4095 x 4096 sheet, shown 1:1 on a 1080-line screen, shows
 // the logo. The grid of an upright picture leaves no uncovered line between its tiles, as a film
-// scaled up to the screen showed.
+// scaled up to the screen showed, and neither do small upright quads laid edge to edge (a
+// background cut into bands showed lines across the hills).
 #include <vector>
 
 #include <SDL.h>
@@ -109,6 +110,44 @@ TEST(SoftwareQuadTiling, AnUprightPictureScaledUpLeavesNoLineBetweenItsTiles) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
   }
+}
+
+TEST(SoftwareQuadTiling, SmallUprightQuadsLaidEdgeToEdgeLeaveNoLineBetweenThem) {
+  // A background cut into bands: small quads sharing their edges at fractions of a pixel.
+  std::vector<uint8_t> rgba(64u * 64u * 4u, 200);
+  auto picture = eng::Texture::FromRgba(64, 64, rgba.data());
+  ASSERT_TRUE(picture);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA8888);
+  ASSERT_NE(target, nullptr);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  eng::Texture::RendererCreated(renderer);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  constexpr float kTop = 3.7f, kBand = 17.3f;
+  constexpr int kBands = 40;
+  {
+    eng::GeometryBatch batch(renderer);
+    for (int k = 0; k < kBands; ++k) {
+      const float y0 = kTop + k * kBand, y1 = kTop + (k + 1) * kBand;
+      const eng::Vec2 pos[4] = {{0.3f, y0}, {1279.6f, y0}, {1279.6f, y1}, {0.3f, y1}};
+      const eng::Vec2 uv[4] = {{0, k / 40.0f}, {1, k / 40.0f}, {1, (k + 1) / 40.0f}, {0, (k + 1) / 40.0f}};
+      batch.Quad(picture.get(), pos, uv, eng::Color::White());
+    }
+  }
+  SDL_RenderPresent(renderer);
+  int dark = 0, firstY = -1;
+  for (int y = 5; y < static_cast<int>(kTop + kBands * kBand) - 1; ++y)
+    for (int x = 2; x < 1278; x += 7) {
+      Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4);
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(pixel, target->format, &r, &g, &b, &a);
+      if (r < 150 && dark++ == 0) firstY = y;
+    }
+  EXPECT_EQ(dark, 0) << "the first uncovered row at " << firstY;
+  eng::Texture::RendererDestroyed(renderer);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
 }
 
 }  // namespace
