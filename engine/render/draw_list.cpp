@@ -154,6 +154,8 @@ void CutAway(Rect& clip, const Rect& cover) {
 }
 
 constexpr size_t kMostCovers = 8;
+// Drawables that leave out what is in front of them see this many covers at most.
+constexpr size_t kMostCoversInFront = 64;
 
 }  // namespace
 
@@ -161,10 +163,12 @@ void WorldDrawList::Cover(const Rect& view) {
   // From the front back: each drawable is cut by the opaque ones in front of it, then may hide
   // those behind it. Few drawables are opaque (backgrounds, big walls), so the list stays short.
   covers_.clear();
+  allCovers_.clear();
   coversView_ = false;
   for (size_t i = items_.size(); i-- > 0;) {
     DrawItem& it = items_[i];
     it.clip = Intersection(it.clip, view);
+    it.coversInFront = static_cast<uint32_t>(allCovers_.size());
     for (const Rect& cover : covers_) {
       if (it.clip.w <= 0 || it.clip.h <= 0) break;
       CutAway(it.clip, cover);
@@ -175,6 +179,16 @@ void WorldDrawList::Cover(const Rect& view) {
     opaque = Intersection(opaque, view);
     if (opaque.w <= 0 || opaque.h <= 0) continue;
     if (Inside(view, opaque)) coversView_ = true;
+    if (allCovers_.size() < kMostCoversInFront) allCovers_.push_back(opaque);
+    const size_t more = allCovers_.size();
+    it.drawable->MoreOpaqueBounds(allCovers_);
+    // Only what lies in the view hides anything, and the list stays within its bound.
+    size_t k = more;
+    for (size_t j = more; j < allCovers_.size(); ++j) {
+      Rect r = Intersection(allCovers_[j], view);
+      if (r.w > 0 && r.h > 0 && k < kMostCoversInFront) allCovers_[k++] = r;
+    }
+    allCovers_.resize(k);
     if (covers_.size() < kMostCovers) {
       covers_.push_back(opaque);
     } else {
@@ -189,9 +203,13 @@ void WorldDrawList::Cover(const Rect& view) {
 void WorldDrawList::Draw(WorldDrawContext& ctx) {
   for (const DrawItem& it : items_) {
     ctx.clip = it.clip;
+    ctx.covers = allCovers_.data();
+    ctx.coverCount = it.coversInFront;
     it.drawable->Draw(ctx);
   }
   ctx.clip = kNoClip;
+  ctx.covers = nullptr;
+  ctx.coverCount = 0;
 }
 
 }  // namespace eng

@@ -29,6 +29,10 @@ struct WorldDrawContext {
   // The part of this drawable still seen (world units): the rest is outside the view or under
   // opaque drawables in front. A drawable may draw past it; it need not.
   Rect clip = kNoClip;
+  // The opaque rectangles of the drawables in front of this one (world units, inside the view),
+  // for a big drawable that can leave out what they hide beyond its clip; `coverCount` of them.
+  const Rect* covers = nullptr;
+  size_t coverCount = 0;
 };
 
 class WorldDrawable {
@@ -48,6 +52,9 @@ class WorldDrawable {
   // The world rectangle it covers with opaque pixels now, when it has one (asked only of
   // drawables that said they may have one).
   virtual bool OpaqueBounds(Rect&) { return false; }
+  // More of its opaque rectangles (a big picture's opaque pieces beside the largest one), added
+  // to `out`; they only spare the drawables behind that leave out what is in front of them.
+  virtual void MoreOpaqueBounds(std::vector<Rect>& out) { (void)out; }
 
   // Rank of the sorting layer, looked up once per layer name (unknown names draw as "Default").
   int SortingRank(const ProjectSettings& project);
@@ -83,6 +90,7 @@ struct DrawItem {
   uint64_t serial;    // the drawable's own creation, for drawables of one object
   WorldDrawable* drawable;
   Rect clip;  // the part in the view, less what is covered
+  uint32_t coversInFront = 0;  // how many of the list's covers lie in front of it
   bool operator<(const DrawItem& o) const {
     if (key != o.key) return key < o.key;
     if (creation != o.creation) return creation < o.creation;
@@ -103,6 +111,7 @@ class WorldDrawList {
   void Cover(const Rect& view);
   std::vector<DrawItem> items_;
   std::vector<Rect> covers_;
+  std::vector<Rect> allCovers_;  // every opaque rectangle seen, from the front back
   bool coversView_ = false;
   std::vector<WorldDrawable*> unlisted_;  // shown but not drawn this frame
 };

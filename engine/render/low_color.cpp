@@ -9,6 +9,21 @@ namespace eng {
 
 namespace {
 
+// Plain error diffusion turns a colour lying between two levels into a perfect two-pixel
+// checker over the whole area; drawn enlarged, that checker beats against the screen's pixels
+// into a visible grid. Each pixel's share-out is drawn from a few weightings instead, by a fixed
+// hash of its place: the spread stays as fine, but no pattern runs on from pixel to pixel.
+// Weights in sixteenths: ahead, behind below, below, ahead below.
+constexpr int kShares[4][4] = {{7, 3, 5, 1}, {5, 3, 7, 1}, {7, 1, 5, 3}, {6, 2, 6, 2}};
+
+int ShareFor(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return static_cast<int>(h & 3u);
+}
+
 bool AllOpaque(const uint8_t* rgba, int width, int height, int pitch) {
   for (int y = 0; y < height; ++y) {
     const uint8_t* p = rgba + static_cast<size_t>(y) * static_cast<size_t>(pitch) + 3;
@@ -47,16 +62,18 @@ SDL_Surface* ToLow16Bit(const uint8_t* rgba, int width, int height, int pitch) {
         continue;
       }
       uint16_t packed = opaque ? 0 : static_cast<uint16_t>((p[3] + 8) / 17);
+      const int share = ShareFor(x, y);
       for (int c = 0; c < 3; ++c) {
         const size_t at = static_cast<size_t>(x + 1) * 3 + c;
         const int want = p[c] * 16 + cur[at];
         const int level = want <= 0 ? 0 : std::min(top[c], (want * top[c] + 255 * 8) / (255 * 16));
         const int got = (level * 255 * 16 + top[c] / 2) / top[c];
         const int e = want - got;
-        cur[at + dir * 3] += e * 7 / 16;
-        next[at - dir * 3] += e * 3 / 16;
-        next[at] += e * 5 / 16;
-        next[at + dir * 3] += e / 16;
+        const int* w = kShares[share];
+        cur[at + dir * 3] += e * w[0] / 16;
+        next[at - dir * 3] += e * w[1] / 16;
+        next[at] += e * w[2] / 16;
+        next[at + dir * 3] += e * w[3] / 16;
         packed = static_cast<uint16_t>(packed | level << shift[c]);
       }
       dst[x] = packed;

@@ -4,8 +4,9 @@
 // bits a channel. Cutting each channel straight to its top bits turns soft gradients (a sky, the
 // glow round a lamp) into visible rings, and spreading them in a fixed pattern shows that pattern
 // as a grid, so each pixel's rounding error is carried on to its neighbours not yet done (error
-// diffusion, row by row in alternating directions): a flat area keeps its average colour without
-// any regular pattern, and a colour that falls exactly on a level stays exactly that level.
+// diffusion, row by row in alternating directions, each pixel sharing its error out by one of a
+// few weightings picked by its place): a flat area keeps its average colour without any regular
+// pattern, even between two levels, and a colour that falls exactly on a level stays that level.
 // Alpha is rounded, never spread, so cut-out edges stay clean.
 #include <cstdint>
 

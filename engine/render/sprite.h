@@ -5,6 +5,7 @@
 // Scene fields name sprites as {"sprite": "name"}, looked up in the SpriteLibrary.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/math.h"
 #include "engine/scene/field_codec.h"
@@ -27,6 +28,14 @@ struct SpriteOpaque {
   bool empty() const { return w <= 0 || h <= 0; }
 };
 
+// A part of a big picture's rectangle (texture pixels from the rectangle's top left) drawn on its
+// own: opaque ones without blending while the sprite is not faded, the others blended. A sprite
+// cut into pieces draws only them; what they leave out is see-through and is not drawn at all.
+struct SpritePiece {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool opaque = false;
+};
+
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture> texture;  // null: the picture could not be read; the sprite draws nothing
@@ -35,6 +44,7 @@ struct Sprite {
   float pixelsPerUnit = 100;
   SpriteBorder border;
   SpriteOpaque opaque;
+  std::vector<SpritePiece> pieces;  // empty: the whole rectangle, `opaque` unblended
 
   // Size in world units.
   Vec2 worldSize() const {

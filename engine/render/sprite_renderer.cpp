@@ -65,6 +65,15 @@ const SpriteRenderer::Quad& SpriteRenderer::CurrentQuad() const {
       quad_.t0 = std::clamp(1.0f - static_cast<float>(o.y + o.h) / h, 0.0f, 1.0f);
       quad_.t1 = std::clamp(1.0f - static_cast<float>(o.y) / h, 0.0f, 1.0f);
     }
+    quad_.pieces.clear();
+    if (sprite->w > 0 && sprite->h > 0) {
+      const float w = static_cast<float>(sprite->w), h = static_cast<float>(sprite->h);
+      for (const SpritePiece& p : sprite->pieces)
+        quad_.pieces.push_back({std::clamp(static_cast<float>(p.x) / w, 0.0f, 1.0f),
+                                std::clamp(1.0f - static_cast<float>(p.y + p.h) / h, 0.0f, 1.0f),
+                                std::clamp(static_cast<float>(p.x + p.w) / w, 0.0f, 1.0f),
+                                std::clamp(1.0f - static_cast<float>(p.y) / h, 0.0f, 1.0f), p.opaque});
+    }
     // Const here, but only the cached look of the sprite changes with it.
     const_cast<SpriteRenderer*>(this)->SetMayCover(quad_.s1 > quad_.s0 && quad_.t1 > quad_.t0);
   }
@@ -128,6 +137,26 @@ void ClipUpright(const Vec2 world[4], const Rect& clip, Part& part) {
   narrow(world[0].y, world[3].y - world[0].y, clip.y, clip.yMax(), part.t0, part.t1);
 }
 
+// Takes `hidden` out of every part, leaving up to four parts round each one it overlaps. A part
+// cut into too many small ones is left whole: what little it saves would cost more in quads.
+void CutAwayPart(std::vector<Part>& parts, const Part& hidden) {
+  constexpr size_t kMostParts = 48;
+  if (hidden.empty()) return;
+  const size_t n = parts.size();
+  for (size_t i = 0; i < n && parts.size() + 3 <= kMostParts; ++i) {
+    const Part p = parts[i];
+    const Part over{std::max(p.s0, hidden.s0), std::max(p.t0, hidden.t0), std::min(p.s1, hidden.s1),
+                    std::min(p.t1, hidden.t1)};
+    if (over.empty()) continue;
+    // Below and above across the part's width, then left and right beside what is hidden.
+    parts[i] = {p.s0, p.t0, p.s1, over.t0};
+    parts.push_back({p.s0, over.t1, p.s1, p.t1});
+    parts.push_back({p.s0, over.t0, over.s0, over.t1});
+    parts.push_back({over.s1, over.t0, p.s1, over.t1});
+  }
+  std::erase_if(parts, [](const Part& p) { return p.empty(); });
+}
+
 void EmitPart(GeometryBatch& batch, Texture* texture, const Vec2 screen[4], const Vec2 uv[4], const Part& p,
               const Color& color, bool opaque) {
   if (p.empty()) return;
@@ -154,6 +183,17 @@ bool SpriteRenderer::OpaqueBounds(Rect& out) {
   return true;
 }
 
+void SpriteRenderer::MoreOpaqueBounds(std::vector<Rect>& out) {
+  if (!sprite || !Unfaded()) return;
+  const Quad& q = PlacedQuad();
+  if (!q.texture || q.pieces.empty() || !Upright(q.toWorld)) return;
+  for (const Piece& p : q.pieces) {
+    if (!p.opaque) continue;
+    const Vec2 c[2] = {Bilerp(q.world, p.s0, p.t0), Bilerp(q.world, p.s1, p.t1)};
+    out.push_back(Rect::Bounding(c, 2));
+  }
+}
+
 bool SpriteRenderer::DrawBounds(Rect& out) {
   if (!sprite || color.a < kUnseenAlpha) return false;
   const Quad& q = PlacedQuad();
@@ -172,6 +212,30 @@ void SpriteRenderer::Draw(WorldDrawContext& ctx) {
   if (Upright(q.toWorld)) ClipUpright(q.world, ctx.clip, whole);
   if (whole.empty()) return;
   for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(q.world[i]);
+  if (!q.pieces.empty()) {
+    // A big picture in pieces: each piece less what the opaque drawables in front hide.
+    const bool unfaded = Unfaded();
+    const bool upright = Upright(q.toWorld);
+    static thread_local std::vector<Part> parts;
+    // What is hidden shrinks by a tenth of a pixel or so, so that rounding never leaves a seam
+    // between the edge of a cover and the edge of what is left beside it.
+    const float inset = ctx.view.h * 1e-4f;
+    for (const Piece& piece : q.pieces) {
+      parts.clear();
+      parts.push_back({std::max(whole.s0, piece.s0), std::max(whole.t0, piece.t0), std::min(whole.s1, piece.s1),
+                       std::min(whole.t1, piece.t1)});
+      if (parts.back().empty()) continue;
+      for (size_t c = 0; upright && c < ctx.coverCount; ++c) {
+        const Rect& r = ctx.covers[c];
+        if (r.w <= 2 * inset || r.h <= 2 * inset) continue;
+        Part hidden{0, 0, 1, 1};
+        ClipUpright(q.world, {r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset}, hidden);
+        CutAwayPart(parts, hidden);
+      }
+      for (const Part& p : parts) EmitPart(ctx.batch, q.texture, screen, q.uv, p, color, piece.opaque && unfaded);
+    }
+    return;
+  }
   Part opaque{std::max(whole.s0, q.s0), std::max(whole.t0, q.t0), std::min(whole.s1, q.s1), std::min(whole.t1, q.t1)};
   if (opaque.empty() || !Unfaded()) {
     EmitPart(ctx.batch, q.texture, screen, q.uv, whole, color, false);

@@ -3,6 +3,7 @@
 // chain included), tinted by `color`, in the world pass. A disabled renderer draws nothing.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/sprite.h"
@@ -31,12 +32,18 @@ class SpriteRenderer : public Component, public WorldDrawable {
   bool DrawBounds(Rect& out) override;
   void Draw(WorldDrawContext& ctx) override;
   bool OpaqueBounds(Rect& out) override;
+  void MoreOpaqueBounds(std::vector<Rect>& out) override;
 
  private:
   // The sprite's quad and texture, taken again only when the sprite or a flip changes (a sprite
   // is not changed once it is shown): bounds and drawing ask for them every frame. The weak
   // reference tells a sprite that has gone from a new one that happens to take its place in
   // memory, and does not keep a replaced sprite loaded.
+  // A piece of the sprite in picture fractions, as the opaque part below.
+  struct Piece {
+    float s0, t0, s1, t1;
+    bool opaque;
+  };
   struct Quad {
     std::weak_ptr<const Sprite> sprite;
     const Sprite* raw = nullptr;
@@ -46,6 +53,7 @@ class SpriteRenderer : public Component, public WorldDrawable {
     // The sprite's opaque part in picture fractions (s across from the left, t up from the
     // bottom); s0 >= s1 when it has none.
     float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    std::vector<Piece> pieces;  // the sprite's pieces, when it is cut into them
     // The corners in world units and the placement they were worked out under (0: not yet):
     // most sprites do not move from one frame to the next, and bounds, cover and drawing all
     // ask for them.

@@ -48,6 +48,15 @@ std::string ParseEntry(const nlohmann::json& e, float defaultPpu, Sprite& s) {
       if (!v.is_number() || v.get<float>() < 0) return "\"border\" must be [left, bottom, right, top]";
     s.border = {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(), (*b)[3].get<float>()};
   }
+  if (auto o = e.find("opaque"); o != e.end()) {
+    if (!o->is_array() || o->size() != 4 ||
+        !std::all_of(o->begin(), o->end(), [](const nlohmann::json& v) { return v.is_number_integer(); }))
+      return "\"opaque\" must be [x, y, w, h] in whole pixels";
+    s.opaque = {(*o)[0].get<int>(), (*o)[1].get<int>(), (*o)[2].get<int>(), (*o)[3].get<int>()};
+    if (s.opaque.x < 0 || s.opaque.y < 0 || s.opaque.w <= 0 || s.opaque.h <= 0 || s.opaque.x + s.opaque.w > s.w ||
+        s.opaque.y + s.opaque.h > s.h)
+      return "\"opaque\" lies outside the sprite";
+  }
   return {};
 }
 

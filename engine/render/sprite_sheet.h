@@ -4,7 +4,9 @@
 //   {"pixelsPerUnit": 100,                      (optional default for every sprite)
 //    "sprites": [{"name": "lamp_1", "x": 0, "y": 0, "w": 64, "h": 32,
 //                 "pivotX": 0.5, "pivotY": 0.5, "pixelsPerUnit": 100,
-//                 "border": [l, b, r, t]}]}   (border optional: sliced interface images)
+//                 "border": [l, b, r, t],    (optional: sliced interface images)
+//                 "opaque": [x, y, w, h]}]}  (optional: a wholly opaque part, from the sprite's
+//                                             top left, drawn without blending)
 // A bare list of sprites is accepted too. x and y are the rectangle's top left corner in
 // pixels; the pivot is a fraction of the rectangle from its bottom left corner.
 //

@@ -89,25 +89,11 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path,
     // Until it is joined the worker alone touches the surface and the error text. It makes the
     // surface itself: SDL clears a new surface, and clearing a whole sheet (64 MiB) on the main
     // thread held the start of the game and of every level.
-    t->worker_ = std::thread([t = t.get(), size = *size]() mutable {
+    t->fromFile_ = true;
+    t->worker_ = std::thread([t = t.get()]() {
       YieldToTheMainThread();
-      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, kRgbaFormat);
-      if (!s) {
-        t->decodeError_ = "no memory for a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                          " picture: " + SDL_GetError();
-        return;
-      }
-      t->decodeError_ = DecodePngRgba(t->path_, size, static_cast<uint8_t*>(s->pixels), s->pitch, t->stop_);
-      if (t->decodeError_.empty() && t->low16Bit_) {
-        // The log belongs to the main thread: a failure here is told when the pixels are awaited.
-        if (SDL_Surface* low = ToLow16Bit(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch)) {
-          SDL_FreeSurface(s);
-          s = low;
-        } else {
-          t->decodeError_ = std::string("no memory for its 16-bit copy: ") + SDL_GetError();
-        }
-      }
-      t->surface_ = s;
+      // The log belongs to the main thread: a failure here is told when the pixels are awaited.
+      t->surface_ = t->Decode(t->decodeError_);
     });
     return t;
   }
@@ -119,6 +105,38 @@ std::shared_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& path,
   auto t = FromSurface(s, low16Bit);
   if (!t) Log::Error("cannot use the picture ", path.string());
   return t;
+}
+
+SDL_Surface* Texture::Decode(std::string& error) const {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, kRgbaFormat);
+  if (!s) {
+    error = "no memory for a " + std::to_string(width_) + "x" + std::to_string(height_) + " picture: " + SDL_GetError();
+    return nullptr;
+  }
+  error = DecodePngRgba(path_, {width_, height_}, static_cast<uint8_t*>(s->pixels), s->pitch, stop_);
+  if (error.empty() && low16Bit_) {
+    if (SDL_Surface* low = ToLow16Bit(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch)) {
+      SDL_FreeSurface(s);
+      s = low;
+    } else {
+      error = std::string("no memory for its 16-bit copy: ") + SDL_GetError();
+    }
+  }
+  if (!error.empty()) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool Texture::RestorePixels() {
+  AwaitPixels();
+  if (!dropped_) return surface_ != nullptr;
+  dropped_ = false;
+  std::string error;
+  surface_ = Decode(error);
+  if (!surface_) Log::Error("cannot read the picture ", path_.string(), " again: ", error);
+  return surface_ != nullptr;
 }
 
 std::shared_ptr<Texture> Texture::FromResource(Resources& resources, std::string_view name, bool low16Bit) {
@@ -162,14 +180,14 @@ void Texture::AwaitPixels() {
   worker_.join();
   if (!decodeError_.empty()) {
     Log::Error("cannot read the picture ", path_.string(), ": ", decodeError_);
-    SDL_FreeSurface(surface_);
+    if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
   }
 }
 
 void Texture::Update(const uint8_t* rgba) {
-  AwaitPixels();
-  if (!surface_ || !rgba) return;
+  if (!RestorePixels() || !rgba) return;
+  fromFile_ = false;  // the pixels are no longer the file's
   if (low16Bit_) {
     SDL_Surface* low = ToLow16Bit(rgba, width_, height_, width_ * 4);
     if (!low) {
@@ -188,8 +206,7 @@ void Texture::Update(const uint8_t* rgba) {
 }
 
 uint32_t Texture::PixelRgba(int x, int y) {
-  AwaitPixels();
-  if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (!RestorePixels() || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
   Uint8 r, g, b, a;
   if (low16Bit_) {
@@ -205,9 +222,11 @@ uint32_t Texture::PixelRgba(int x, int y) {
 
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) {
   AwaitPixels();
-  if (!renderer || !surface_) return nullptr;
+  if (!renderer) return nullptr;
   if (renderer != g_renderer) RendererCreated(renderer);
   bool ours = gpu_ && gpuGeneration_ == g_generation && renderer == g_renderer;
+  if (ours && !dirty_) return gpu_;
+  if (!RestorePixels()) return nullptr;
   if (!ours) {
     // A copy from a renderer that has gone died with it.
     gpu_ = SDL_CreateTexture(renderer, surface_->format->format, SDL_TEXTUREACCESS_STATIC, width_, height_);
@@ -222,6 +241,11 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) {
   if (dirty_) {
     SDL_UpdateTexture(gpu_, nullptr, surface_->pixels, surface_->pitch);
     dirty_ = false;
+  }
+  if (fromFile_) {
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    dropped_ = true;
   }
   return gpu_;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A picture the renderer can draw. The pixels live in memory (an SDL surface), so textures can
 // be made before any window exists (scene loading, tests, headless tools); the GPU copy is made
-// the first time a renderer draws it, and again after Update changes the pixels.
+// the first time a renderer draws it, and again after Update changes the pixels. A picture read
+// from a PNG file keeps no copy of its own once the renderer holds one (a sheet is 64 MiB): the
+// file is read again when the pixels are wanted after that (another renderer, PixelRgba).
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +53,10 @@ class Texture : public BackgroundWork {
   // The colour of one pixel as RGBA bytes (0 outside the picture), for tools and tests.
   uint32_t PixelRgba(int x, int y);
 
+  // Whether the picture's own copy of the pixels is in memory now (not let go, not still
+  // decoding), for memory accounting and tests.
+  bool pixelsInMemory() const { return surface_ != nullptr && !worker_.joinable(); }
+
   // The renderer's copy, made or refreshed as needed. Null when the upload fails.
   SDL_Texture* ForRenderer(SDL_Renderer* renderer);
 
@@ -65,6 +71,10 @@ class Texture : public BackgroundWork {
   Texture() = default;
   // Waits for the worker and takes what it decoded.
   void AwaitPixels();
+  // The pixels in memory again after they were let go; false (logged) when the file fails.
+  bool RestorePixels();
+  // Decodes path_ into a new surface (16-bit when asked), or sets `error`.
+  SDL_Surface* Decode(std::string& error) const;
   SDL_Surface* surface_ = nullptr;
   std::thread worker_;
   std::atomic<bool> stop_ = false;
@@ -75,6 +85,8 @@ class Texture : public BackgroundWork {
   int width_ = 0, height_ = 0;
   bool low16Bit_ = false;
   bool dirty_ = true;
+  bool fromFile_ = false;  // the pixels are the file's, so they can be let go and read again
+  bool dropped_ = false;   // let go: the renderer's copy is the only one
 };
 
 }  // namespace eng

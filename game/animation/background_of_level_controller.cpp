@@ -92,7 +92,10 @@ void BackgroundOfLevelController::InitBack() {
   sprite->pivot = {0.5f, 0.5f};
   auto side = Sidecar(name);
   sprite->pixelsPerUnit = PixelsPerUnit(side, *textureTemp, scaleT);
-  if (side) sprite->opaque = BackOpaquePart(*side, textureTemp->width(), textureTemp->height());
+  if (side) {
+    sprite->opaque = BackOpaquePart(*side, textureTemp->width(), textureTemp->height());
+    sprite->pieces = BackPieces(*side, textureTemp->width(), textureTemp->height());
+  }
   renderer->sprite = std::move(sprite);
 }
 

@@ -27,6 +27,25 @@ eng::SpriteOpaque BackOpaquePart(const nlohmann::json& side, int width, int heig
   return o;
 }
 
+std::vector<eng::SpritePiece> BackPieces(const nlohmann::json& side, int width, int height) {
+  const char* key = nullptr;
+  if (side.value("width", 0) == width && side.value("height", 0) == height) key = "pieces";
+  else if (side.value("lowWidth", 0) == width && side.value("lowHeight", 0) == height) key = "lowPieces";
+  if (!key || !side.contains(key) || !side[key].is_array()) return {};
+  std::vector<eng::SpritePiece> out;
+  for (const auto& p : side[key]) {
+    if (!p.is_array() || p.size() != 5 ||
+        !std::all_of(p.begin(), p.end(), [](const auto& v) { return v.is_number_integer(); }))
+      return {};
+    eng::SpritePiece piece{p[0].get<int>(), p[1].get<int>(), p[2].get<int>(), p[3].get<int>(), p[4].get<int>() == 1};
+    if (piece.x < 0 || piece.y < 0 || piece.w <= 0 || piece.h <= 0 || piece.x + piece.w > width ||
+        piece.y + piece.h > height)
+      return {};
+    out.push_back(piece);
+  }
+  return out;
+}
+
 eng::SpriteRef LoadBackSprite(const std::string& name) {
   eng::Engine* engine = eng::Engine::TryGet();
   if (!engine || name.empty()) return nullptr;
@@ -49,7 +68,10 @@ eng::SpriteRef LoadBackSprite(const std::string& name) {
   if (worldWidth <= 0) worldWidth = 22.0f;
 
   auto sprite = std::make_shared<eng::Sprite>();
-  if (side) sprite->opaque = BackOpaquePart(*side, texture->width(), texture->height());
+  if (side) {
+    sprite->opaque = BackOpaquePart(*side, texture->width(), texture->height());
+    sprite->pieces = BackPieces(*side, texture->width(), texture->height());
+  }
   sprite->name = name;
   sprite->texture = texture;
   sprite->w = texture->width();

@@ -4,6 +4,7 @@
 // renderer at its size in the world, centred on the object. Big pictures are kept out of the
 // sprite sheets and read when a scene needs them.
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,11 @@ eng::SpriteRef LoadBackSprite(const std::string& name);
 // The opaque part the sidecar gives for the picture of this size (the full one or the low one);
 // empty when it gives none or one that does not fit the picture.
 eng::SpriteOpaque BackOpaquePart(const nlohmann::json& side, int width, int height);
+
+// The pieces the sidecar cuts the picture of this size into ("pieces" or "lowPieces": [x, y, w,
+// h, 1 when opaque]); empty, so that the whole picture is drawn, when it gives none or one of
+// them does not fit the picture.
+std::vector<eng::SpritePiece> BackPieces(const nlohmann::json& side, int width, int height);
 
 class MenuBackPicture : public eng::Component {
  public:

@@ -1,5 +1,6 @@
 // Art naming rules, sprite cutting and sheet packing.
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "tools/assets/art_sources.h"
 #include "tools/assets/atlas.h"
 #include "tools/assets/opaque_rect.h"
+#include "tools/assets/picture_pieces.h"
 #include "tools/assets/sprite_packer.h"
 #include "tools/assets/svg_render.h"
 
@@ -230,6 +232,61 @@ TEST(OpaqueRect, AFullFramePictureIsOpaqueToItsEdges) {
   tools::OpaqueToTheEdges(cut, 1);
   EXPECT_EQ(cut.pixels[0], 0u) << "an edge beside nothing opaque stays see-through";
   EXPECT_EQ(cut.pixels[2], 0xff336699u) << "an edge beside opaque takes its colour";
+}
+
+}  // namespace
+
+namespace {
+
+// A landscape as the backgrounds have it: clear sky, hills of solid and soft pixels, solid
+// ground. Every pixel that is not clear lies in exactly one piece; an opaque piece holds only
+// pixels whose neighbours are opaque too, and a pixel left out has only clear neighbours, so
+// the pieces drawn look exactly like the whole picture drawn blended.
+TEST(PicturePieces, PiecesHoldEveryPixelThatShowsAndOpaqueOnesOnlyOpaqueNeighbourhoods) {
+  std::mt19937 rng(7);
+  const int w = 96, h = 64;
+  std::vector<std::string> rows(h, std::string(w, '.'));
+  for (int x = 0; x < w; ++x) {
+    const int top = 20 + static_cast<int>(8 * std::sin(x / 9.0)) + static_cast<int>(rng() % 3);
+    for (int y = top; y < h; ++y) rows[y][x] = y == top ? '+' : '#';
+  }
+  rows[5][40] = '+';  // a star alone in the sky
+  const tools::Image img = Picture(rows);
+  for (const auto& [band, narrowest] : {std::pair{16, 16}, {8, 4}, {5, 1}}) {
+    const auto pieces = tools::CutIntoPieces(img, band, narrowest);
+    std::vector<int> owners(static_cast<size_t>(w) * h, 0);
+    for (const auto& p : pieces) {
+      ASSERT_FALSE(p.rect.empty());
+      ASSERT_TRUE(p.rect.x >= 0 && p.rect.y >= 0 && p.rect.x + p.rect.w <= w && p.rect.y + p.rect.h <= h);
+      for (int y = p.rect.y; y < p.rect.y + p.rect.h; ++y)
+        for (int x = p.rect.x; x < p.rect.x + p.rect.w; ++x) {
+          ++owners[static_cast<size_t>(y) * w + x];
+          if (!p.opaque) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+              ASSERT_EQ(rows[ny][nx], '#') << "opaque piece at " << x << "," << y << " (band " << band << ")";
+            }
+        }
+    }
+    int opaque = 0;
+    for (const auto& p : pieces) opaque += p.opaque ? p.rect.w * p.rect.h : 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int n = owners[static_cast<size_t>(y) * w + x];
+        ASSERT_LE(n, 1) << x << "," << y << " drawn twice (band " << band << ")";
+        if (n == 1) continue;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+            ASSERT_EQ(rows[ny][nx], '.') << x << "," << y << " is left out beside a pixel that shows (band " << band
+                                         << ")";
+          }
+      }
+    // The ground and most of the hills go unblended; the sky is mostly not drawn.
+    EXPECT_GT(opaque, w * 30) << "band " << band;
+    EXPECT_LT(std::count(owners.begin(), owners.begin() + w * 10, 1), w * 10 / 3) << "band " << band;
+  }
 }
 
 }  // namespace

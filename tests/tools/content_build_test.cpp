@@ -127,6 +127,21 @@ TEST_F(ContentBuild, AnEditRebuildsOnlyWhatDependsOnIt) {
   EXPECT_EQ(changed, (std::vector<std::string>{"-sounds/click.wav", "sounds/voiceHigh.wav"}));
 }
 
+TEST_F(ContentBuild, AnEditedSceneReachesTheBuildEvenWhenItsTimeIsNotNewer) {
+  Build();
+  // An edit in the same clock tick as the copy, or a file restored with an old time, must not
+  // leave the old scene in the build.
+  fs::path scene = options_.source / "scenes/demo.json";
+  fs::path copy = options_.out / "scenes/demo.json";
+  const auto copiedAt = fs::last_write_time(copy);
+  std::string text = *tools::ReadFileBytes(scene);
+  text.insert(text.find('{') + 1, "\"edited\": true, ");
+  std::ofstream(scene, std::ios::binary) << text;
+  fs::last_write_time(scene, copiedAt - std::chrono::seconds(5));
+  Build();
+  EXPECT_EQ(*tools::ReadFileBytes(copy), text);
+}
+
 TEST_F(ContentBuild, ContentMistakesFailTheBuildNamingTheFile) {
   struct Case {
     std::string file, text, what;

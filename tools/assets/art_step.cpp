@@ -10,6 +10,7 @@
 #include "tools/assets/build_steps.h"
 #include "tools/assets/file_util.h"
 #include "tools/assets/opaque_rect.h"
+#include "tools/assets/picture_pieces.h"
 #include "tools/assets/svg_render.h"
 #include "tools/assets/work_pool.h"
 
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kArtRecipe = "art-2";
-constexpr const char* kSheetRecipe = "sheets-2";
-constexpr const char* kBackRecipe = "back-3";
+constexpr const char* kSheetRecipe = "sheets-3";
+constexpr const char* kBackRecipe = "back-6";
 // Backgrounds fill a 1080p screen with room to spare for shakes and wide screens; the low set
 // is half that.
 constexpr int kBackWidth = 2048;
@@ -99,6 +100,7 @@ void RenderBack(BuildContext& ctx, const fs::path& svg, const std::string& rel, 
   double userW = 0, userH = 0;
   int heights[2] = {0, 0};
   PixelRect opaque[2];
+  std::vector<PicturePiece> pieces[2];
   int i = 0;
   for (auto [folder, width] : {std::pair<const char*, int>{"backs", kBackWidth}, {"backsLow", kBackLowWidth}}) {
     Image img;
@@ -108,7 +110,10 @@ void RenderBack(BuildContext& ctx, const fs::path& svg, const std::string& rel, 
     }
     OpaqueToTheEdges(img);
     heights[i] = img.height;
-    opaque[i++] = LargestOpaqueRect(img);
+    opaque[i] = LargestOpaqueRect(img);
+    // The low picture is half the size: its bands are half as tall, to cut the same rows.
+    pieces[i] = CutIntoPieces(img, i == 0 ? 16 : 8, i == 0 ? 16 : 8);
+    ++i;
     std::string out = std::string(folder) + "/" + name + ".png", err;
     if (!SavePng(img, ctx.out / out, &err)) {
       ctx.log.Error(rel + ": " + err);
@@ -125,6 +130,14 @@ void RenderBack(BuildContext& ctx, const fs::path& svg, const std::string& rel, 
   auto rect = [](const PixelRect& r) { return nlohmann::ordered_json::array({r.x, r.y, r.w, r.h}); };
   if (!opaque[0].empty()) side["opaque"] = rect(opaque[0]);
   if (!opaque[1].empty()) side["lowOpaque"] = rect(opaque[1]);
+  // How to draw it: [x, y, w, h, 1 when opaque], clear parts left out.
+  auto list = [](const std::vector<PicturePiece>& pieces) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& p : pieces) out.push_back({p.rect.x, p.rect.y, p.rect.w, p.rect.h, p.opaque ? 1 : 0});
+    return out;
+  };
+  side["pieces"] = list(pieces[0]);
+  side["lowPieces"] = list(pieces[1]);
   std::string sideName = "backs/" + name + ".json", err;
   WriteFileIfChanged(ctx.out / sideName, side.dump(1) + "\n", &err);
   if (!err.empty()) {

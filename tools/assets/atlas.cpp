@@ -8,6 +8,7 @@
 
 #include "game/animation/animations_storage.h"
 #include "tools/assets/file_util.h"
+#include "tools/assets/opaque_rect.h"
 #include "tools/assets/sprite_packer.h"
 
 namespace tools {
@@ -16,6 +17,23 @@ namespace fs = std::filesystem;
 
 namespace {
 double Round5(float v) { return std::round(static_cast<double>(v) * 100000.0) / 100000.0; }
+
+// The part of a world sprite worth drawing without blending and hiding what lies behind it: its
+// largest opaque rectangle, a pixel in from every side (on a sheet its neighbours are other
+// sprites' margins, which filtering reaches), when it is at least half a world unit square.
+// Small sprites keep one quad: their blending costs less than the extra ones would.
+PixelRect SheetOpaquePart(const Image& img, float pixelsPerUnit) {
+  PixelRect r = LargestOpaqueRect(img);
+  if (r.empty()) return r;
+  int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+  if (x0 == 0) ++x0;
+  if (y0 == 0) ++y0;
+  if (x1 == img.width) --x1;
+  if (y1 == img.height) --y1;
+  const float least = pixelsPerUnit / 2;
+  if (x1 - x0 < least || y1 - y0 < least) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 }  // namespace
 
 bool WriteAtlases(const std::string& prefix, float pixelsPerUnit, std::vector<const SpriteImage*> sprites,
@@ -62,6 +80,8 @@ bool WriteAtlases(const std::string& prefix, float pixelsPerUnit, std::vector<co
                                       {"pivotY", Round5(sprites[i]->pivotY)}};
       if (sprites[i]->pixelsPerUnit > 0) entry["pixelsPerUnit"] = sprites[i]->pixelsPerUnit;
       if (const auto& b = sprites[i]->border) entry["border"] = {Round5((*b)[0]), Round5((*b)[1]), Round5((*b)[2]), Round5((*b)[3])};
+      if (sprites[i]->pixelsPerUnit <= 0)
+        if (PixelRect o = SheetOpaquePart(img, pixelsPerUnit); !o.empty()) entry["opaque"] = {o.x, o.y, o.w, o.h};
       list.push_back(std::move(entry));
     }
     nlohmann::ordered_json side = {{"sheet", name}, {"pixelsPerUnit", pixelsPerUnit}, {"width", page.width},

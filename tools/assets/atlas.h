@@ -5,7 +5,8 @@
 // x and y are the sprite's top-left corner in the PNG (pixels, y down); the pivot is 0..1 of the
 // sprite's size measured from its bottom-left corner, y up. Sprites are listed by name. Interface
 // sprites also carry their own "pixelsPerUnit", and sliced ones "border": [left, bottom, right,
-// top] in the sheet's pixels.
+// top] in the sheet's pixels. World sprites with a big opaque middle carry "opaque": [x, y, w, h]
+// from their own top left, which the game draws without blending and which hides what is behind.
 #include <filesystem>
 #include <optional>
 #include <string>

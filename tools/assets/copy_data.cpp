@@ -1,22 +1,28 @@
 #include "tools/assets/copy_data.h"
 
 #include "engine/base/log.h"
+#include "tools/assets/file_util.h"
 
 namespace tools {
 
 namespace fs = std::filesystem;
 
-bool UpToDate(const fs::path& input, const fs::path& output) {
+// Data files are small, so their bytes are compared rather than their times: an edit made in
+// the same clock tick as the last copy, a file restored by git or an editor that keeps the old
+// time would all look up to date by time and leave a stale scene in the build.
+bool SameContents(const fs::path& input, const fs::path& output) {
   std::error_code ec;
-  if (!fs::exists(output, ec)) return false;
-  return fs::last_write_time(output, ec) >= fs::last_write_time(input, ec);
+  if (!fs::exists(output, ec) || fs::file_size(output, ec) != fs::file_size(input, ec) || ec) return false;
+  auto a = ReadFileBytes(input);
+  auto b = ReadFileBytes(output);
+  return a && b && *a == *b;
 }
 
 namespace {
 const char* const kDataDirs[] = {"scenes", "templates", "tables", "localization", "solutions"};
 
 int CopyOne(const fs::path& from, const fs::path& to) {
-  if (UpToDate(from, to)) return 0;
+  if (SameContents(from, to)) return 0;
   std::error_code ec;
   fs::create_directories(to.parent_path(), ec);
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);

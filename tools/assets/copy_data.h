@@ -5,10 +5,10 @@
 namespace tools {
 
 // Copies every data file of `source` that the game reads as it is into `out`, skipping files
-// whose copy is already up to date. Returns how many files were copied.
+// whose copy already holds the same bytes. Returns how many files were copied.
 int CopyDataFiles(const std::filesystem::path& source, const std::filesystem::path& out);
 
-// True when `output` exists and is at least as new as `input`.
-bool UpToDate(const std::filesystem::path& input, const std::filesystem::path& output);
+// True when `output` exists and holds exactly the bytes of `input`.
+bool SameContents(const std::filesystem::path& input, const std::filesystem::path& output);
 
 }  // namespace tools

@@ -282,3 +282,41 @@ TEST(Texture, LowDeviceOpaquePicturesKeepFiveAndSixBitsWithoutAPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// How strongly the red channel alternates pixel by pixel in both directions, the checker plain
+// error diffusion leaves on a colour halfway between two levels: 1 for a perfect checker of two
+// neighbouring levels, near 0 for a spread with no pattern. Enlarged, that checker beats against
+// the screen's pixels into a grid.
+double Checker(eng::Texture& t, int w, int h, double level) {
+  double mean = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) mean += t.PixelRgba(x, y) >> 24;
+  mean /= w * h;
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) sum += ((x + y) % 2 ? -1 : 1) * ((t.PixelRgba(x, y) >> 24) - mean);
+  return std::abs(sum) / (w * h * level / 2);
+}
+
+TEST(Texture, LowDeviceFlatColoursBetweenLevelsLeaveNoChecker) {
+  // Flat sky colours, opaque (five bits of red) and half-transparent (four), each between two
+  // levels: drawn enlarged, a two-pixel checker of them shows as a grid over the whole sky.
+  constexpr int kW = 64, kH = 64;
+  for (const auto& [red, alpha] : {std::pair<uint8_t, uint8_t>{29, 255}, {33, 255}, {43, 128}, {25, 200}}) {
+    std::vector<uint8_t> px(kW * kH * 4);
+    for (int i = 0; i < kW * kH; ++i) px[i * 4] = red, px[i * 4 + 1] = 0x40, px[i * 4 + 2] = 0x6b, px[i * 4 + 3] = alpha;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGBA32);
+    auto low = eng::Texture::FromSurface(SDL_DuplicateSurface(s), true);
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(low);
+    double sum = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) sum += low->PixelRgba(x, y) >> 24;
+    EXPECT_NEAR(sum / (kW * kH), red, 1.5) << "red " << int(red) << ": the area keeps its average colour";
+    EXPECT_LT(Checker(*low, kW, kH, alpha == 255 ? 255.0 / 31 : 17.0), 0.1) << "red " << int(red) << ", alpha " << int(alpha);
+  }
+}
+
+}  // namespace
