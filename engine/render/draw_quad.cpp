@@ -78,22 +78,26 @@ void DrawPiecesInto(const DrawQuad& q, const QuadPiece* pieces, size_t count, Wo
   Vec2 screen[4];
   for (int i = 0; i < 4; ++i) screen[i] = ctx.worldToScreen.Apply(q.world[i]);
   static thread_local std::vector<Part> parts;
-  // What is hidden shrinks by a tenth of a pixel or so, so that rounding never leaves a seam
-  // between the edge of a cover and the edge of what is left beside it.
+  static thread_local std::vector<Part> hiddenParts;
+  // What each cover hides of the picture, worked out once for all its pieces. What is hidden
+  // shrinks by a tenth of a pixel or so, so that rounding never leaves a seam between the edge of
+  // a cover and the edge of what is left beside it.
+  hiddenParts.clear();
   const float inset = ctx.view.h * 1e-4f;
+  for (size_t c = 0; q.upright && c < ctx.coverCount; ++c) {
+    const Rect& r = ctx.covers[c];
+    if (r.w <= 2 * inset || r.h <= 2 * inset) continue;
+    Part hidden{0, 0, 1, 1};
+    ClipUpright(q.world, {r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset}, hidden);
+    if (!hidden.empty()) hiddenParts.push_back(hidden);
+  }
   for (size_t k = 0; k < count; ++k) {
     const QuadPiece& piece = pieces[k];
     parts.clear();
     parts.push_back({std::max(whole.s0, piece.s0), std::max(whole.t0, piece.t0), std::min(whole.s1, piece.s1),
                      std::min(whole.t1, piece.t1)});
     if (parts.back().empty()) continue;
-    for (size_t c = 0; q.upright && c < ctx.coverCount; ++c) {
-      const Rect& r = ctx.covers[c];
-      if (r.w <= 2 * inset || r.h <= 2 * inset) continue;
-      Part hidden{0, 0, 1, 1};
-      ClipUpright(q.world, {r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset}, hidden);
-      CutAwayPart(parts, hidden);
-    }
+    for (const Part& hidden : hiddenParts) CutAwayPart(parts, hidden);
     for (const Part& p : parts) EmitPart(ctx.batch, q.texture, screen, q.uv, p, q.rgba, piece.opaque && q.unfaded);
   }
 }

@@ -116,6 +116,15 @@ bool IsAxisAligned(const Vec2 p[4]) {
 // edge (a background's bands) then meet on the same pixel instead of leaving a line between them.
 void GeometryBatch::QuadTilesOnWholePixels(Texture* texture, const Vec2 pos[4], const Vec2 uv[4], SDL_Color color,
                                            bool opaque, int n) {
+  if (n == 1) {
+    // Most quads: one tile, its corners rounded, the picture whole.
+    const float x0 = std::round(pos[0].x), x1 = std::round(pos[1].x);
+    const float y0 = std::round(pos[0].y), y1 = std::round(pos[3].y);
+    if (x0 == x1 || y0 == y1) return;
+    const Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    QuadWhole(texture, p, uv, color, opaque);
+    return;
+  }
   float xs[kMaxTiles + 1], ys[kMaxTiles + 1], ss[kMaxTiles + 1], ts[kMaxTiles + 1];
   const float w = pos[1].x - pos[0].x, h = pos[3].y - pos[0].y;
   for (int k = 0; k <= n; ++k) {
