@@ -90,24 +90,32 @@ std::vector<UiTree> VisibleTrees(bool withWorld) {
 
 float Round1(float v) { return std::round(v * 10) / 10; }
 
+// Lays out the screen canvases that take input, frontmost first, and hands each to `visit`
+// until it returns true.
+template <class Visit>
+void FrontToBackInputTrees(Visit&& visit) {
+  std::vector<Canvas*> canvases = Canvas::ScreenCanvasesInDrawOrder();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    if (!TakesInput(**it)) continue;
+    UiTree tree;
+    tree.Build(**it);
+    if (visit(**it, tree)) return;
+  }
+}
+
 // The buttons shown on the frontmost canvas that shows any, in drawing order (top to bottom of
 // a column, as laid out): the open panel's, over everything under it.
 std::vector<Button*> FrontButtons() {
-  std::vector<Canvas*> canvases = Canvas::ScreenCanvasesInDrawOrder();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    Canvas* c = *it;
-    if (!TakesInput(*c)) continue;
-    UiTree tree;
-    tree.Build(*c);
-    std::vector<Button*> out;
+  std::vector<Button*> out;
+  FrontToBackInputTrees([&](Canvas&, const UiTree& tree) {
     for (const UiNode& n : tree.nodes) {
       if (!OnScreen(tree, n)) continue;
       for (Button* b : n.object->GetComponents<Button>())
         if (b->isActiveAndEnabled()) out.push_back(b);
     }
-    if (!out.empty()) return out;
-  }
-  return {};
+    return !out.empty();
+  });
+  return out;
 }
 
 }  // namespace
@@ -122,17 +130,16 @@ UiEventSystem::UiEventSystem() {
 UiEventSystem::~UiEventSystem() { ScriptedInput::SetElementLocator(nullptr); }
 
 UiEventSystem::Hit UiEventSystem::Raycast(Vec2 screen) {
-  std::vector<Canvas*> canvases = Canvas::ScreenCanvasesInDrawOrder();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    Canvas* c = *it;
-    if (!TakesInput(*c)) continue;
-    UiTree tree;
-    tree.Build(*c);
+  Hit hit;
+  FrontToBackInputTrees([&](Canvas& c, const UiTree& tree) {
     for (auto n = tree.nodes.rbegin(); n != tree.nodes.rend(); ++n)
-      if (Catches(*n) && Inside(*n, screen) && tree.InsideClips(n->mask, screen) && FiltersPass(n->object, *c, screen))
-        return {n->object, c};
-  }
-  return {};
+      if (Catches(*n) && Inside(*n, screen) && tree.InsideClips(n->mask, screen) && FiltersPass(n->object, c, screen)) {
+        hit = {n->object, &c};
+        return true;
+      }
+    return false;
+  });
+  return hit;
 }
 
 UiElement* UiEventSystem::PressHandler(SceneObject* object) { return Handler(object, false); }

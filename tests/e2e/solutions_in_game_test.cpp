@@ -9,6 +9,7 @@
 
 #include "e2e/level_acceptance_support.h"
 #include "support/tool_runner.h"
+#include "support/level_test_name.h"
 
 namespace fs = std::filesystem;
 
@@ -68,12 +69,7 @@ nlohmann::json AsTapScript(const nlohmann::json& shots) {
   return script;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = "level_" + info.param;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
+using testing_support::LevelTestName;
 
 class SolutionInGame : public ::testing::TestWithParam<std::string> {};
 
@@ -102,6 +98,6 @@ TEST_P(SolutionInGame, TheGameWinsWhatTheToolsWin) {
   if (!tapLevel) EXPECT_EQ(r["level"]["_shotedBombs"], tool["bombs"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, SolutionInGame, ::testing::ValuesIn(ShippedSolutions()), TestName);
+INSTANTIATE_TEST_SUITE_P(Shipped, SolutionInGame, ::testing::ValuesIn(ShippedSolutions()), LevelTestName);
 
 }  // namespace

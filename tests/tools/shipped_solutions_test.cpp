@@ -11,6 +11,7 @@
 #include "tools/level/level_quality.h"
 #include "tools/level/level_run.h"
 #include "tools/level/level_solution.h"
+#include "support/level_test_name.h"
 
 namespace fs = std::filesystem;
 using namespace tools::level;
@@ -30,12 +31,7 @@ std::vector<std::string> ScenesWithPlaysIn(const char* folder, bool tapLevels = 
   return {names.begin(), names.end()};
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = "level_" + info.param;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
+using testing_support::LevelTestName;
 
 class ShippedSolution : public ::testing::TestWithParam<std::string> {};
 
@@ -73,7 +69,7 @@ TEST_P(ShippedSolution, NoCarelessFirstShotLeavesItUnwinnable) {
       << scene << " cannot be won after the first shots " << ShotsToJson(r.softLocks->trapping).dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions")), TestName);
+INSTANTIATE_TEST_SUITE_P(Room1, ShippedSolution, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions")), LevelTestName);
 
 // The eliminator levels: each stored tap play wins its level again, tap for tap, collecting every
 // bomb on offer (the medal), as stored.
@@ -99,7 +95,7 @@ TEST_P(ShippedTapSolution, WinsTheLevelCollectingEveryBonus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Eliminator, ShippedTapSolution,
-                         ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions", true)), TestName);
+                         ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions", true)), LevelTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedTapSolution);
 
 class ShippedChallenge : public ::testing::TestWithParam<std::string> {};
@@ -120,7 +116,7 @@ TEST_P(ShippedChallenge, ItsStoredPlayMeetsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Room1, ShippedChallenge, ::testing::ValuesIn(ScenesWithPlaysIn("content/solutions/challenges")),
-                         TestName);
+                         LevelTestName);
 
 TEST(ShippedChallenges, TheGlassFloorOf1_4IsNotKeptByThePlainSolution) {
   std::string error;
